@@ -1,0 +1,87 @@
+// A file of fixed-size records with no header: record n lies at byte n * size.
+//
+// One RecordFile is one file variable of the programs: it is bound to a name,
+// opened (or created) with a record size, and then moved, read and written record
+// by record. Every operation that touches the system goes straight to it (no
+// buffering in the program, so the other program sees each write at once) and
+// reports a failure as EInOutError with the code of the record-file table. Every
+// operation but bind and open on a file that is not open fails with 103.
+//
+// The file is shared: both programs may hold it open for reading and writing.
+// Where a guard is wanted, lock() takes an advisory lock on the whole file; the
+// lock belongs to this open file, so two RecordFiles on one file exclude each
+// other even inside one process.
+#pragma once
+
+#include "ioerror.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace records {
+
+enum class LockKind { Shared, Exclusive };
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile &) = delete;
+    RecordFile &operator=(const RecordFile &) = delete;
+
+    // Attaches a name; touches no file and cannot fail. An open file stays open,
+    // but the variable refers to the new name from now on.
+    void bind(const std::string &name);
+    const std::string &name() const { return name_; }
+
+    void openExisting(std::size_t recordSize);
+    void createOrEmpty(std::size_t recordSize);
+    bool isOpen() const { return fd_ >= 0; }
+    std::size_t recordSize() const { return size_; }
+
+    void seek(std::int64_t record);
+    std::int64_t position() const;
+    std::int64_t recordCount() const;
+    bool eof() const;
+
+    // Reads the record at the position into buffer (recordSize() bytes).
+    void read(void *buffer);
+    // Reads up to max whole records from the position; returns how many it read
+    // (0 at the end). A partial record at the end is not read.
+    std::size_t readMany(void *buffer, std::size_t max);
+    // Stores recordSize() bytes at the position: over the record there, or appended.
+    void write(const void *buffer);
+    // Ends the file at the position.
+    void truncate();
+    // Forces what was written onto the disk.
+    void sync();
+    void close();
+
+    // Advisory lock on the whole file, waiting for it; released by unlock() or close().
+    void lock(LockKind kind);
+    void unlock();
+
+private:
+    void requireOpen() const;
+    [[noreturn]] static void fail(int err);
+    void open(int flags, std::size_t recordSize);
+
+    std::string name_;
+    int fd_ = -1;
+    std::size_t size_ = 1;
+};
+
+// Holds a lock for as long as it lives.
+class FileLock {
+public:
+    FileLock(RecordFile &file, LockKind kind) : file_(file) { file_.lock(kind); }
+    ~FileLock() { if (file_.isOpen()) try { file_.unlock(); } catch (...) {} }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    RecordFile &file_;
+};
+
+} // namespace records

@@ -1,0 +1,58 @@
+#include "records.h"
+
+#include <stdexcept>
+
+namespace records {
+
+ShortString<255> &TQuestionRec::answer(int n)
+{
+    return const_cast<ShortString<255> &>(static_cast<const TQuestionRec &>(*this).answer(n));
+}
+
+const ShortString<255> &TQuestionRec::answer(int n) const
+{
+    switch (n) {
+    case 1: return Answer1;
+    case 2: return Answer2;
+    case 3: return Answer3;
+    case 4: return Answer4;
+    }
+    throw std::out_of_range("answer number");
+}
+
+ShortString<1> &TStudentRec::mark(int n)
+{
+    return const_cast<ShortString<1> &>(static_cast<const TStudentRec &>(*this).mark(n));
+}
+
+const ShortString<1> &TStudentRec::mark(int n) const
+{
+    switch (n) {
+    case 1: return Mark1;
+    case 2: return Mark2;
+    case 3: return Mark3;
+    case 4: return Mark4;
+    case 5: return Mark5;
+    case 6: return Mark6;
+    }
+    throw std::out_of_range("mark number");
+}
+
+void setNewStudentValues(TStudentRec &rec)
+{
+    rec.Score.setText(words::kNewScore);
+    rec.Result.setText(words::kNotCredited);
+    for (int n = 1; n <= 6; ++n)
+        rec.mark(n).setText(words::kMarkOpen);
+    rec.Done.setText("");
+}
+
+bool allMarksMeasured(const TStudentRec &rec)
+{
+    for (int n = 1; n <= 6; ++n)
+        if (rec.mark(n) != words::kMarkMeasured)
+            return false;
+    return true;
+}
+
+} // namespace records

@@ -1,0 +1,81 @@
+// The two record types that Zentrav and Korvel share, laid out byte for byte as
+// the files of the lab hold them, and the words that both programs store.
+//
+//   TQuestionRec (1288 bytes): a test question of "Qest.txt" / "Qest1.txt".
+//   TStudentRec  (73 bytes):   one student's line of the journal "Students.DAT".
+#pragma once
+
+#include "shortstring.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace records {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the record files hold little-endian integers as they lie in memory");
+
+#pragma pack(push, 1)
+struct TQuestionRec {
+    std::int32_t Number;
+    std::int32_t RightAnswer;
+    ShortString<255> Question;
+    ShortString<255> Answer1;
+    ShortString<255> Answer2;
+    ShortString<255> Answer3;
+    ShortString<255> Answer4;
+
+    ShortString<255> &answer(int n);
+    const ShortString<255> &answer(int n) const;
+};
+
+struct TStudentRec {
+    ShortString<30> FIO;
+    ShortString<6> Shifr;
+    ShortString<2> Score;
+    ShortString<8> Result;
+    ShortString<1> Mark1;
+    ShortString<1> Mark2;
+    ShortString<1> Mark3;
+    ShortString<1> Mark4;
+    ShortString<1> Mark5;
+    ShortString<1> Mark6;
+    ShortString<10> Done;
+
+    // Marks 1 to 6 in the order of the bench's parameter boxes.
+    ShortString<1> &mark(int n);
+    const ShortString<1> &mark(int n) const;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TQuestionRec) == 1288);
+static_assert(offsetof(TQuestionRec, Question) == 8);
+static_assert(offsetof(TQuestionRec, Answer4) == 1032);
+static_assert(sizeof(TStudentRec) == 73);
+static_assert(offsetof(TStudentRec, Shifr) == 31);
+static_assert(offsetof(TStudentRec, Result) == 41);
+static_assert(offsetof(TStudentRec, Mark1) == 50);
+static_assert(offsetof(TStudentRec, Done) == 62);
+
+constexpr std::size_t kQuestionRecSize = sizeof(TQuestionRec);
+constexpr std::size_t kStudentRecSize = sizeof(TStudentRec);
+
+// The stored words, in UTF-8. "зачeт" and "незачeт" hold a Latin e.
+namespace words {
+constexpr const char *kNotCredited = "не зачет"; // the verdict of a new record
+constexpr const char *kCredited = "зачeт";       // a passed test
+constexpr const char *kFailed = "незачeт";       // a failed test
+constexpr const char *kWorkDone = "выполнена";   // all six parameters measured
+constexpr const char *kMarkMeasured = "+";
+constexpr const char *kMarkOpen = "-";
+constexpr const char *kNewScore = "0";
+} // namespace words
+
+// Score "0", Result "не зачет", every mark "-", Done empty; the name and the code
+// are the caller's. Bytes behind the texts keep what the record held.
+void setNewStudentValues(TStudentRec &rec);
+
+// True when all six marks are "+".
+bool allMarksMeasured(const TStudentRec &rec);
+
+} // namespace records

@@ -1,0 +1,80 @@
+// Helpers that the tests of every folder share: a fresh temporary current
+// folder per test, read-only files that hold also for root, and raw file bytes.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace labtest {
+
+// Makes a fresh temporary folder the current folder; puts the old one back.
+class ScopedLabFolder {
+public:
+    ScopedLabFolder() : old_(QDir::currentPath()), dir_(std::make_unique<QTemporaryDir>())
+    {
+        QDir::setCurrent(dir_->path());
+    }
+    ~ScopedLabFolder() { QDir::setCurrent(old_); }
+    QString path() const { return dir_->path(); }
+    QString file(const QString &name) const { return dir_->filePath(name); }
+
+private:
+    QString old_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+template <typename Rec>
+QByteArray bytesOf(const Rec &rec)
+{
+    return QByteArray(reinterpret_cast<const char *>(&rec), sizeof(Rec));
+}
+
+// A file that no one may open for writing: mode 0444, and for root (who ignores
+// the mode) the immutable flag as well. setReadOnly(path, false) undoes both.
+inline bool setReadOnly(const QString &path, bool readOnly)
+{
+    const QByteArray p = QFile::encodeName(path);
+    auto immutable = [&](bool on) {
+        const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    };
+    if (readOnly)
+        return ::chmod(p.constData(), 0444) == 0 && (::geteuid() != 0 || immutable(true));
+    if (::geteuid() == 0)
+        immutable(false);
+    return ::chmod(p.constData(), 0644) == 0;
+}
+
+} // namespace labtest

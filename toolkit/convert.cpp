@@ -1,0 +1,285 @@
+#include "convert.h"
+
+#include "errors.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace toolkit {
+namespace {
+
+QChar &separatorSetting()
+{
+    static QChar sep = [] {
+        const QString point = QLocale::system().decimalPoint();
+        return point.isEmpty() ? QLatin1Char('.') : point.front();
+    }();
+    return sep;
+}
+
+[[noreturn]] void notInteger(const QString &text)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+[[noreturn]] void notFloat(const QString &text)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// A number as decimal digits: value = 0.d1d2d3... * 10^point.
+struct Decimal {
+    bool negative = false;
+    std::string digits; // no leading zeros; empty for zero
+    int point = 0;
+};
+
+// The value with 18 significant digits, as the extended type carries it.
+Decimal toDecimal(long double value)
+{
+    Decimal d;
+    if (value == 0 || !std::isfinite(value))
+        return d;
+    d.negative = value < 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(value));
+    // buf: d.ddddddddddddddddde[+-]xx
+    const std::string s(buf);
+    const std::size_t e = s.find('e');
+    d.digits = s.substr(0, 1) + s.substr(2, e - 2);
+    d.point = std::atoi(s.c_str() + e + 1) + 1;
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+// Rounds half away from zero so that at most `decimals` digits stand behind the point.
+void roundAt(Decimal &d, int decimals)
+{
+    const int keep = d.point + decimals; // digits to keep
+    if (keep >= static_cast<int>(d.digits.size()))
+        return;
+    if (keep < 0) {
+        d.digits.clear();
+        d.point = 0;
+        return;
+    }
+    const bool up = d.digits[keep] >= '5';
+    d.digits.resize(keep);
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[i] == '9')
+            d.digits[i--] = '0';
+        if (i < 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.point;
+        } else {
+            ++d.digits[i];
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty())
+        d.point = 0;
+}
+
+char digitAt(const Decimal &d, int index) // index 0 = first digit of the mantissa
+{
+    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0';
+}
+
+} // namespace
+
+QChar decimalSeparator()
+{
+    return separatorSetting();
+}
+
+QChar setDecimalSeparator(QChar separator)
+{
+    const QChar old = separatorSetting();
+    separatorSetting() = separator;
+    return old;
+}
+
+QString IntToStr(long long value)
+{
+    return QString::number(value);
+}
+
+int StrToInt(const QString &text)
+{
+    int i = 0;
+    const int n = text.size();
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
+    if (i == n)
+        notInteger(text);
+
+    const QChar c = text[i];
+    const bool x = c == QLatin1Char('x') || c == QLatin1Char('X');
+    const bool zeroX = c == QLatin1Char('0') && i + 1 < n
+                    && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'));
+    if (c == QLatin1Char('$') || x || zeroX) {
+        i += zeroX ? 2 : 1;
+        if (i == n || n - i > 8)
+            notInteger(text);
+        quint32 value = 0;
+        for (; i < n; ++i) {
+            const int h = hexValue(text[i]);
+            if (h < 0)
+                notInteger(text);
+            value = value * 16 + static_cast<quint32>(h);
+        }
+        return static_cast<int>(value);
+    }
+
+    bool negative = false;
+    if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
+        negative = c == QLatin1Char('-');
+        ++i;
+    }
+    if (i == n)
+        notInteger(text);
+    long long value = 0;
+    for (; i < n; ++i) {
+        if (!isDigit(text[i]))
+            notInteger(text);
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
+            notInteger(text);
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        notInteger(text);
+    return static_cast<int>(value);
+}
+
+long double StrToFloat(const QString &text)
+{
+    const QChar sep = decimalSeparator();
+    std::string plain; // the number in C notation
+    int i = 0;
+    const int n = text.size();
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        plain += static_cast<char>(text[i++].unicode());
+    bool mantissa = false;
+    while (i < n && isDigit(text[i])) {
+        plain += static_cast<char>(text[i++].unicode());
+        mantissa = true;
+    }
+    if (i < n && text[i] == sep) {
+        plain += '.';
+        ++i;
+        mantissa = true;
+        while (i < n && isDigit(text[i]))
+            plain += static_cast<char>(text[i++].unicode());
+    }
+    if (!mantissa)
+        notFloat(text);
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        plain += 'e';
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            plain += static_cast<char>(text[i++].unicode());
+        if (i == n || !isDigit(text[i]))
+            notFloat(text);
+        while (i < n && isDigit(text[i]))
+            plain += static_cast<char>(text[i++].unicode());
+    }
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
+    if (i != n)
+        notFloat(text);
+    if (plain == "." || plain == "+." || plain == "-.")
+        return 0;
+    // strtold reads '.' whatever the C locale says only in the "C" locale,
+    // which a Qt program keeps for LC_NUMERIC.
+    const long double value = std::strtold(plain.c_str(), nullptr);
+    if (!std::isfinite(value))
+        notFloat(text);
+    return value;
+}
+
+QString FormatFloat(const QString &pattern, long double value)
+{
+    const int dot = pattern.indexOf(QLatin1Char('.'));
+    const QString intPart = dot < 0 ? pattern : pattern.left(dot);
+    const QString fracPart = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const int minInt = intPart.count(QLatin1Char('0'));
+    const int maxDec = fracPart.count(QLatin1Char('#')) + fracPart.count(QLatin1Char('0'));
+    const int minDec = fracPart.count(QLatin1Char('0'));
+
+    Decimal d = toDecimal(value);
+    roundAt(d, maxDec);
+
+    QString out;
+    const int intDigits = std::max(d.point, 0);
+    for (int k = 0; k < std::max(intDigits, minInt) - intDigits; ++k)
+        out += QLatin1Char('0');
+    for (int k = 0; k < intDigits; ++k)
+        out += QLatin1Char(digitAt(d, k));
+    int decimals = std::max(static_cast<int>(d.digits.size()) - d.point, minDec);
+    decimals = std::min(decimals, maxDec);
+    if (decimals > 0) {
+        out += decimalSeparator();
+        for (int k = 0; k < decimals; ++k)
+            out += QLatin1Char(digitAt(d, d.point + k));
+    }
+    if (d.negative && !d.digits.empty())
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+QString FloatToStrFixed(long double value, int precision, int decimals)
+{
+    Decimal d = toDecimal(value);
+    if (d.point > precision) {
+        // Too many integer digits for the precision: scientific notation.
+        roundAt(d, precision - d.point);
+        QString out = d.negative ? QStringLiteral("-") : QString();
+        out += QLatin1Char(digitAt(d, 0)) + QString(decimalSeparator());
+        for (int k = 1; k < precision; ++k)
+            out += QLatin1Char(digitAt(d, k));
+        out += QStringLiteral("E+%1").arg(d.point - 1, 3, 10, QLatin1Char('0'));
+        return out;
+    }
+    roundAt(d, std::min(decimals, precision - d.point));
+    QString out;
+    if (d.point <= 0)
+        out += QLatin1Char('0');
+    for (int k = 0; k < d.point; ++k)
+        out += QLatin1Char(digitAt(d, k));
+    if (decimals > 0) {
+        out += decimalSeparator();
+        for (int k = 0; k < decimals; ++k)
+            out += QLatin1Char(digitAt(d, d.point + k));
+    }
+    if (d.negative && !d.digits.empty())
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+} // namespace toolkit

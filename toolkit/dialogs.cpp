@@ -1,0 +1,108 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace toolkit {
+namespace {
+
+DialogResponder &responder()
+{
+    static DialogResponder r;
+    return r;
+}
+
+// A confirmation box that tells a close by the window frame from the answer No.
+class ConfirmationBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool closedByFrame = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        closedByFrame = true;
+        QDialog::closeEvent(event);
+    }
+};
+
+DialogButton ask(const DialogRequest &request)
+{
+    if (responder())
+        return responder()(request);
+
+    if (request.kind == DialogKind::Confirmation) {
+        ConfirmationBox box(QMessageBox::Question, request.caption, request.text, QMessageBox::NoButton,
+                            QApplication::activeWindow());
+        QPushButton *yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        if (box.closedByFrame)
+            return DialogButton::Cancel;
+        return box.clickedButton() == yes ? DialogButton::Yes
+             : box.clickedButton() == no  ? DialogButton::No
+                                          : DialogButton::Cancel;
+    }
+
+    const QMessageBox::Icon icon = request.kind == DialogKind::Information ? QMessageBox::Information
+                                 : request.kind == DialogKind::Error       ? QMessageBox::Critical
+                                                                           : QMessageBox::NoIcon;
+    QMessageBox box(icon, request.caption, request.text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+    return DialogButton::Ok;
+}
+
+} // namespace
+
+DialogResponder setDialogResponder(DialogResponder r)
+{
+    DialogResponder old = std::move(responder());
+    responder() = std::move(r);
+    return old;
+}
+
+QString applicationTitle()
+{
+    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString errorBoxText(const QString &text)
+{
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        return text + QLatin1Char('.');
+    return text;
+}
+
+void showMessage(const QString &text)
+{
+    ask({DialogKind::Plain, applicationTitle(), text, {DialogButton::Ok}});
+}
+
+void showInformation(const QString &text)
+{
+    ask({DialogKind::Information, applicationTitle(), text, {DialogButton::Ok}});
+}
+
+void showErrorBox(const QString &text)
+{
+    ask({DialogKind::Error, applicationTitle(), errorBoxText(text), {DialogButton::Ok}});
+}
+
+DialogButton confirm(const QString &text)
+{
+    return ask({DialogKind::Confirmation, QStringLiteral("Confirm"), text, {DialogButton::Yes, DialogButton::No}});
+}
+
+} // namespace toolkit

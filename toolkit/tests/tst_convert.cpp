@@ -1,0 +1,204 @@
+// The conversions between texts and numbers, under both decimal separators.
+#include "toolkit/convert.h"
+#include "toolkit/errors.h"
+#include "toolkit/random.h"
+
+#include <QtTest>
+
+using namespace toolkit;
+
+class TestConvert : public QObject {
+    Q_OBJECT
+    QChar savedSeparator;
+
+private slots:
+    void init() { savedSeparator = setDecimalSeparator(QLatin1Char(',')); }
+    void cleanup() { setDecimalSeparator(savedSeparator); }
+
+    void strToInt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("plain") << "123" << 123;
+        QTest::newRow("leading blank") << " 123" << 123;
+        QTest::newRow("leading zero") << "0123" << 123;
+        QTest::newRow("plus") << "+123" << 123;
+        QTest::newRow("minus") << "-5" << -5;
+        QTest::newRow("dollar hex") << "$7B" << 123;
+        QTest::newRow("0x hex") << "0x7b" << 123;
+        QTest::newRow("X hex") << "X7B" << 123;
+        QTest::newRow("eight hex digits wrap") << "$FFFFFFFF" << -1;
+        QTest::newRow("largest") << "2147483647" << 2147483647;
+        QTest::newRow("smallest") << "-2147483648" << int(-2147483648LL);
+    }
+    void strToInt()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QCOMPARE(StrToInt(text), value);
+    }
+
+    void strToIntFails_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("trailing blank") << "123 ";
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks only") << "   ";
+        QTest::newRow("letters after") << "12a";
+        QTest::newRow("too large") << "2147483648";
+        QTest::newRow("sign alone") << "-";
+        QTest::newRow("signed hex") << "-$7B";
+        QTest::newRow("nine hex digits") << "$123456789";
+        QTest::newRow("dollar alone") << "$";
+        QTest::newRow("cyrillic") << "Иван";
+    }
+    void strToIntFails()
+    {
+        QFETCH(QString, text);
+        try {
+            StrToInt(text);
+            QFAIL("converted");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+        }
+    }
+
+    void strToFloat_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("comma reading") << "," << "4,9" << 4.9 << true;
+        QTest::newRow("comma, blanks around") << "," << "  -4,86667  " << -4.86667 << true;
+        QTest::newRow("comma, no integer digit") << "," << ",55" << 0.55 << true;
+        QTest::newRow("comma, exponent") << "," << "1,5E2" << 150.0 << true;
+        QTest::newRow("comma, whole") << "," << "9" << 9.0 << true;
+        QTest::newRow("comma, point fails") << "," << "4.9" << 0.0 << false;
+        QTest::newRow("comma, empty fails") << "," << "" << 0.0 << false;
+        QTest::newRow("comma, exponent without digits") << "," << "1E" << 0.0 << false;
+        QTest::newRow("comma, two separators") << "," << "1,2,3" << 0.0 << false;
+        QTest::newRow("point reading") << "." << "4.9" << 4.9 << true;
+        QTest::newRow("point, comma reading fails") << "." << "0,0" << 0.0 << false;
+        QTest::newRow("point, empty fails") << "." << "" << 0.0 << false;
+    }
+    void strToFloat()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(bool, ok);
+        setDecimalSeparator(separator.front());
+        try {
+            const double got = double(StrToFloat(text));
+            QVERIFY(ok);
+            QCOMPARE(got, value);
+        } catch (const EConvertError &e) {
+            QVERIFY(!ok);
+            QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        }
+    }
+
+    // The bench's readings: position times a factor held as an extended constant.
+    void formatFloat_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("text");
+        const QString s1 = QStringLiteral("0.09"), s5 = QStringLiteral("0.11"), s7 = QStringLiteral("0.001");
+        QTest::newRow("S1 0") << "#.##" << 0 << s1 << "";
+        QTest::newRow("S1 5") << "#.##" << 5 << s1 << ",45";
+        QTest::newRow("S1 10") << "#.##" << 10 << s1 << ",9";
+        QTest::newRow("S1 12") << "#.##" << 12 << s1 << "1,08";
+        QTest::newRow("S1 45") << "#.##" << 45 << s1 << "4,05";
+        QTest::newRow("S1 50") << "#.##" << 50 << s1 << "4,5";
+        QTest::newRow("S1 100") << "#.##" << 100 << s1 << "9";
+        QTest::newRow("S5 0") << "#.##" << 0 << s5 << "";
+        QTest::newRow("S5 5") << "#.##" << 5 << s5 << ",55";
+        QTest::newRow("S5 10") << "#.##" << 10 << s5 << "1,1";
+        QTest::newRow("S5 35") << "#.##" << 35 << s5 << "3,85";
+        QTest::newRow("S5 100") << "#.##" << 100 << s5 << "11";
+        QTest::newRow("S7 0") << "#.###" << 0 << s7 << "";
+        QTest::newRow("S7 5") << "#.###" << 5 << s7 << ",005";
+        QTest::newRow("S7 75") << "#.###" << 75 << s7 << ",075";
+        QTest::newRow("S7 100") << "#.###" << 100 << s7 << ",1";
+    }
+    void formatFloat()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, position);
+        QFETCH(QString, factor);
+        QFETCH(QString, text);
+        const long double f = std::strtold(factor.toLatin1().constData(), nullptr);
+        QCOMPARE(FormatFloat(pattern, position * f), text);
+    }
+
+    void formatFloatRoundsAndFollowsTheSeparator()
+    {
+        QCOMPARE(FormatFloat(QStringLiteral("#.##"), 2.005L), QStringLiteral("2,01"));
+        QCOMPARE(FormatFloat(QStringLiteral("#.##"), 0.004L), QString());
+        QCOMPARE(FormatFloat(QStringLiteral("#.##"), -1.5L), QStringLiteral("-1,5"));
+        QCOMPARE(FormatFloat(QStringLiteral("0.00"), 0.5L), QStringLiteral("0,50"));
+        setDecimalSeparator(QLatin1Char('.'));
+        QCOMPARE(FormatFloat(QStringLiteral("#.##"), 45 * 0.09L), QStringLiteral("4.05"));
+    }
+
+    // V2 times 2/3 in fixed notation.
+    void fixedTwoThirds_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("7,3") << "7,3" << "4,86667";
+        QTest::newRow("0,0") << "0,0" << "0,00000";
+        QTest::newRow("10,0") << "10,0" << "6,66667";
+        // 4,86667 * 2 / 3 = 3,2444466...: rounded at the fifth decimal.
+        QTest::newRow("repeated") << "4,86667" << "3,24445";
+        QTest::newRow("empty-like 0,05") << "0,05" << "0,03333";
+    }
+    void fixedTwoThirds()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QCOMPARE(FloatToStrFixed(StrToFloat(before) * 2 / 3), after);
+    }
+
+    void fixedLimitsSignificantDigits()
+    {
+        QCOMPARE(FloatToStrFixed(123456.789012L), QStringLiteral("123456,78900"));
+        QCOMPARE(FloatToStrFixed(-2.5L), QStringLiteral("-2,50000"));
+        QCOMPARE(FloatToStrFixed(0.000004L), QStringLiteral("0,00000"));
+    }
+
+    void intToStr()
+    {
+        QCOMPARE(IntToStr(10), QStringLiteral("10"));
+        QCOMPARE(IntToStr(-7), QStringLiteral("-7"));
+    }
+
+    void randomIsUniformAndRepeatable()
+    {
+        const quint32 saved = randomSeed();
+        setRandomSeed(42);
+        QList<int> first;
+        for (int i = 0; i < 5; ++i)
+            first << Random(50);
+        setRandomSeed(42);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(Random(50), first[i]);
+        QVector<int> counts(50);
+        for (int i = 0; i < 50000; ++i)
+            ++counts[Random(50)];
+        for (int c : counts)
+            QVERIFY2(c > 800 && c < 1200, "every value about equally often");
+        QCOMPARE(Random(0), 0);
+        const SeedSource old = setSeedSource([] { return quint32(7); });
+        Randomize();
+        QCOMPARE(randomSeed(), quint32(7));
+        setSeedSource(old);
+        setRandomSeed(saved);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConvert)
+#include "tst_convert.moc"
