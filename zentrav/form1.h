@@ -1,0 +1,105 @@
+// Zentrav's main window: the page book through which the student passes
+// (title, registration, theory, test, bench), with all of the program's logic
+// in its event handlers.
+//
+// The window's controls come from form1.ui; the bench group and the right
+// column of the bench page come from benchgroup.ui and benchcolumn.ui, hosted
+// by the main form. The handlers are split by concern into files:
+//   form1.cpp          window, set-up, page moves, leaving
+//   registration.cpp   BitBtn4Click
+//   admissiontest.cpp  NextQuestion, BitBtn6Click, dxfTimer1EndOfTime
+//   bench.cpp          power, track bars, shared bench steps
+//   switches.cpp       ChS1Click to ChS9Click
+#pragma once
+
+#include "records/recordfile.h"
+#include "records/records.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+class BenchGroup;
+class BenchColumn;
+} // namespace Ui
+
+namespace zentrav {
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The generated form and the two bench forms, for the handlers and for tests.
+    Ui::TForm1 *ui() const { return ui_.get(); }
+    Ui::BenchGroup *bench() const { return bench_; }
+    Ui::BenchColumn *column() const { return column_; }
+
+    // Program state: the record files with their one-record buffers, and the
+    // counters of the test.
+    records::RecordFile StudFile;
+    records::TStudentRec StudRec{};
+    records::RecordFile QuestFile;
+    records::TQuestionRec QuestRec{};
+    int QuestIndex = 0;
+    int QuestNo = 0;
+    int RightCount = 0;
+
+    // Set-up and page flow.
+    void FormCreate();
+    void dxfColorButton2Click();
+    void dxfColorButton3Click();
+    void dxfColorButton1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    // Registration and the admission test.
+    void BitBtn4Click();
+    void NextQuestion();
+    void BitBtn6Click();
+    void dxfTimer1EndOfTime();
+
+    // The bench.
+    void SpeedButton1Click();
+    void TB1Change();
+    void TB2Change();
+    void ChS1Click();
+    void ChS2Click();
+    void ChS3Click();
+    void ChS4Click();
+    void ChS5Click();
+    void ChS6Click();
+    void ChS7Click();
+    void ChS8Click();
+    void ChS9Click();
+    void RandomBalance();
+    static QString TenthsText(int p);
+    void CheckWorkDone();
+    void SaveStudRec();
+
+    // Writes StudRec back over the student's record under the journal's lock,
+    // finding the record again by the code when the journal has changed under us.
+    void WriteStudentBack();
+
+    // Ends the program from its own buttons (the frame cannot close the window).
+    void closeByProgram();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void connectEvents();
+    void connectBenchEvents();
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    Ui::BenchGroup *bench_ = nullptr;
+    Ui::BenchColumn *column_ = nullptr;
+    bool closingByProgram_ = false;
+};
+
+} // namespace zentrav
