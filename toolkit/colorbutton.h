@@ -1,0 +1,43 @@
+// TdxfColorButton: the oval colour button of Zentrav's pages ("Далее...",
+// "Регистрация", "Закрыть").
+//
+// An oval filled with the button's colour, a darker rim, the caption centred in
+// the control's font; it lightens under the mouse and sinks while pressed. A
+// user's click runs OnClick through the user-event boundary (TClickable).
+#pragma once
+
+#include "clickable.h"
+
+#include <QColor>
+#include <QString>
+
+namespace toolkit {
+
+class TdxfColorButton : public TClickable {
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
+    Q_PROPERTY(QColor color READ color WRITE setColor)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor)
+
+public:
+    explicit TdxfColorButton(QWidget *parent = nullptr);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString &caption);
+    QColor color() const { return color_; }
+    void setColor(const QColor &color);
+    QColor textColor() const { return textColor_; }
+    void setTextColor(const QColor &color);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString caption_;
+    QColor color_ = Qt::white;
+    QColor textColor_ = Qt::black;
+};
+
+} // namespace toolkit
