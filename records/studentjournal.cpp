@@ -1,0 +1,179 @@
+#include "studentjournal.h"
+
+#include "datafiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <unistd.h>
+
+namespace records {
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Records read at a time by the search: large enough that the system calls
+// cost nothing next to the copy, small enough to stay in the cache.
+constexpr std::size_t kBlockRecords = 8192;
+
+// True when the record's code has the value `code`. Nearly every stored code is
+// plain decimal digits (at most six, so the value always fits): those are read
+// here at once; anything else goes through the full rules of codeValue.
+inline bool hasCode(const TStudentRec &r, std::int32_t code)
+{
+    const std::string_view s = r.Shifr.bytes();
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < s.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(s[i]) - unsigned('0');
+        if (d > 9)
+            break;
+        value = value * 10 + static_cast<std::int32_t>(d);
+    }
+    if (i == s.size() && i > 0)
+        return value == code;
+    const std::optional<std::int32_t> v = codeValue(s);
+    return v && *v == code;
+}
+
+// Reads the journal from record 0 in blocks and stops at the first record that
+// `match` accepts: copies it into `rec`, leaves the position on it and returns
+// its number. Without a match `rec` gets the last record read (it keeps what it
+// held in an empty journal), the position is the end, and the result is -1.
+template <typename Match>
+std::int64_t findFirst(RecordFile &journal, const Match &match, TStudentRec &rec)
+{
+    std::unique_ptr<TStudentRec[]> block(new TStudentRec[kBlockRecords]);
+    journal.seek(0);
+    std::int64_t base = 0;
+    while (const std::size_t n = journal.readMany(block.get(), kBlockRecords)) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (match(block[k])) {
+                std::memcpy(&rec, &block[k], sizeof rec);
+                journal.seek(base + static_cast<std::int64_t>(k));
+                return base + static_cast<std::int64_t>(k);
+            }
+        }
+        base += static_cast<std::int64_t>(n);
+        // Taken now: the next call may put the bytes of a partial record into the block.
+        std::memcpy(&rec, &block[n - 1], sizeof rec);
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<std::int32_t> codeValue(std::string_view s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n && s[i] == ' ')
+        ++i;
+    if (i == n)
+        return std::nullopt;
+
+    const char c = s[i];
+    const bool x = c == 'x' || c == 'X';
+    const bool zeroX = c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X');
+    if (c == '$' || x || zeroX) {
+        i += zeroX ? 2 : 1;
+        if (i == n || n - i > 8)
+            return std::nullopt;
+        std::uint32_t value = 0;
+        for (; i < n; ++i) {
+            const int h = hexDigit(s[i]);
+            if (h < 0)
+                return std::nullopt;
+            value = value * 16 + static_cast<std::uint32_t>(h);
+        }
+        return static_cast<std::int32_t>(value);
+    }
+
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        ++i;
+    }
+    if (i == n)
+        return std::nullopt;
+    constexpr long long kMax = std::numeric_limits<std::int32_t>::max();
+    long long value = 0;
+    for (; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (s[i] - '0');
+        if (value > kMax + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > kMax || value < -kMax - 1)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+void openJournal(RecordFile &journal)
+{
+    if (!fileExists(journal.name())) {
+        // O_CREAT without O_TRUNC: of two registrations that both found no
+        // journal, the later one must not empty what the first has appended.
+        int fd;
+        do {
+            fd = ::open(journal.name().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            throw EInOutError(ioCodeFromErrno(errno));
+        ::close(fd);
+    }
+    journal.openExisting(kStudentRecSize);
+}
+
+Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec &rec,
+                             const std::function<void(TStudentRec &)> &makeNew)
+{
+    FileLock hold(journal, LockKind::Exclusive);
+    const auto sameCode = [code](const TStudentRec &r) { return hasCode(r, code); };
+    if (findFirst(journal, sameCode, rec) >= 0)
+        return Registration::Found;
+    makeNew(rec);
+    journal.write(&rec);
+    journal.seek(journal.position() - 1);
+    return Registration::Appended;
+}
+
+std::int64_t writeStudentBack(RecordFile &journal, const TStudentRec &rec)
+{
+    FileLock hold(journal, LockKind::Exclusive);
+    const std::string_view shifr = rec.Shifr.bytes();
+    std::int64_t at = journal.position();
+    bool inPlace = false;
+    if (at < journal.recordCount()) {
+        TStudentRec there;
+        journal.read(&there);
+        inPlace = there.Shifr.bytes() == shifr;
+    }
+    if (!inPlace) {
+        TStudentRec scratch;
+        const std::optional<std::int32_t> code = codeValue(shifr);
+        const auto isStudent = [&](const TStudentRec &r) {
+            return code ? hasCode(r, *code) : r.Shifr.bytes() == shifr;
+        };
+        at = findFirst(journal, isStudent, scratch);
+        if (at < 0)
+            at = journal.recordCount();
+    }
+    journal.seek(at);
+    journal.write(&rec);
+    journal.seek(at);
+    return at;
+}
+
+} // namespace records

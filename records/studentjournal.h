@@ -1,0 +1,60 @@
+// The student journal "Students.DAT" as Zentrav uses it: finding a student by
+// the code, appending a new student, and writing the student's record back.
+//
+// A student is found by the value of the code as a whole number, not by its
+// text: a stored "0123" is the code 123. Stored codes that do not read as a
+// number (a blank row saved in the teacher's journal, a damaged record) can
+// never equal a code and are passed over. Of several records with one code the
+// first counts.
+//
+// Every step here holds the journal's exclusive lock from its first look at the
+// file to its last write, so two lab computers registering on one shared journal
+// both get their record, and a whole-journal rewrite by the teacher's program
+// (which takes the same lock) never interleaves with a search or a write-back.
+// Under the lock nothing can change the file, so the search reads it in blocks.
+#pragma once
+
+#include "recordfile.h"
+#include "records.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace records {
+
+// A code read as the journal compares codes: blanks at the start are skipped;
+// then an optional "+" or "-" and decimal digits that fit a signed 32-bit
+// integer, or, without a sign, "$", "x" or "0x" (either case) and one to eight
+// hexadecimal digits; nothing may follow. Any other text has no value. The
+// rules are those of the programs' integer conversion (toolkit StrToInt), on
+// code page 1251 bytes, where only ASCII characters can form a number.
+std::optional<std::int32_t> codeValue(std::string_view cp1251);
+
+// Opens the journal that `journal` is bound to, for reading and writing: the
+// existing file, or a new empty one when there is none. A journal that appeared
+// since the caller looked (another registration created it a moment ago) is
+// opened as it stands, never emptied.
+void openJournal(RecordFile &journal);
+
+enum class Registration { Found, Appended };
+
+// Registration's search and append in one hold of the exclusive lock. Looks for
+// the first record whose code has the value `code`. Found: `rec` holds that
+// record as stored. Not found: `rec` holds the last record read (or what it held
+// before, in an empty journal), `makeNew` fills in the new student's fields,
+// and the record is appended. Either way the position is left on the student's
+// record. Failures are EInOutError; what was written stays written.
+Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec &rec,
+                             const std::function<void(TStudentRec &)> &makeNew);
+
+// Writes `rec` back as the student's record, under the exclusive lock, and
+// leaves the position on it. The record at the position is overwritten only when
+// it still holds the same Shifr; otherwise (the teacher's program rewrote the
+// journal and the records moved) the record is looked up again by its code and
+// overwritten where it stands now, and when it is gone it is appended. Returns
+// the record number written.
+std::int64_t writeStudentBack(RecordFile &journal, const TStudentRec &rec);
+
+} // namespace records

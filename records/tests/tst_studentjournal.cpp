@@ -1,0 +1,447 @@
+// The journal as registration and the write-back use it: codes as numbers, the
+// search and the append, the write-back that follows a moved record, the lock
+// that makes two registrations and a rewrite wait for each other, and the draw
+// of a question.
+#include "labtest.h"
+#include "records/datafiles.h"
+#include "records/questionreader.h"
+#include "records/recordfile.h"
+#include "records/records.h"
+#include "records/studentjournal.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace records;
+using labtest::bytesOf;
+
+namespace {
+
+// A record whose bytes behind the texts hold `fill`, so that a test sees which
+// buffer a record came from.
+TStudentRec student(const char *fio, const char *shifr, unsigned char fill = 0xA5)
+{
+    TStudentRec r;
+    std::memset(&r, fill, sizeof r);
+    r.FIO.setText(fio);
+    r.Shifr.setText(shifr);
+    setNewStudentValues(r);
+    return r;
+}
+
+QByteArray journalOf(const QList<TStudentRec> &recs)
+{
+    QByteArray out;
+    for (const TStudentRec &r : recs)
+        out += bytesOf(r);
+    return out;
+}
+
+QByteArray journalBytes()
+{
+    return labtest::readBytes(QString::fromLatin1(kStudentsFile));
+}
+
+void writeJournal(const QList<TStudentRec> &recs)
+{
+    QVERIFY(labtest::writeBytes(QString::fromLatin1(kStudentsFile), journalOf(recs)));
+}
+
+void openBound(RecordFile &f)
+{
+    f.bind(kStudentsFile);
+    openJournal(f);
+}
+
+// What registration's "new record" step does, with a name and a code of its own.
+std::function<void(TStudentRec &)> newStudent(const char *fio, const char *shifr)
+{
+    return [=](TStudentRec &r) {
+        r.Shifr.setText(shifr);
+        r.FIO.setText(fio);
+        setNewStudentValues(r);
+    };
+}
+
+// True while the thread waits inside fcntl: the lock it asked for is held by someone else.
+bool waitsForALock(pid_t tid)
+{
+    const QByteArray s = labtest::readBytes(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    return s.split(' ').value(0).toLong() == SYS_fcntl;
+}
+
+// Joins a helper thread when a failed check leaves the test early.
+struct JoinOnExit {
+    std::thread &thread;
+    ~JoinOnExit()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<std::int32_t>)
+Q_DECLARE_METATYPE(records::TStudentRec)
+
+class TestStudentJournal : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<labtest::ScopedLabFolder> lab;
+
+private slots:
+    void init() { lab = std::make_unique<labtest::ScopedLabFolder>(); }
+    void cleanup() { lab.reset(); }
+
+    void codeValue_data()
+    {
+        using V = std::optional<std::int32_t>;
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<V>("value");
+        QTest::newRow("plain") << QByteArray("123") << V(123);
+        QTest::newRow("leading zero") << QByteArray("0123") << V(123);
+        QTest::newRow("leading blanks") << QByteArray("  123") << V(123);
+        QTest::newRow("plus") << QByteArray("+123") << V(123);
+        QTest::newRow("minus") << QByteArray("-5") << V(-5);
+        QTest::newRow("zero") << QByteArray("0") << V(0);
+        QTest::newRow("dollar hex") << QByteArray("$7B") << V(123);
+        QTest::newRow("x hex lower") << QByteArray("x7b") << V(123);
+        QTest::newRow("0X hex") << QByteArray("0X7B") << V(123);
+        QTest::newRow("eight hex digits wrap") << QByteArray("$FFFFFFFF") << V(-1);
+        QTest::newRow("int max") << QByteArray("2147483647") << V(2147483647);
+        QTest::newRow("int min") << QByteArray("-2147483648") << V(-2147483647 - 1);
+        QTest::newRow("empty") << QByteArray() << V();
+        QTest::newRow("blanks only") << QByteArray("   ") << V();
+        QTest::newRow("trailing blank") << QByteArray("123 ") << V();
+        QTest::newRow("inner blank") << QByteArray("1 2") << V();
+        QTest::newRow("sign only") << QByteArray("+") << V();
+        QTest::newRow("sign before hex") << QByteArray("-$10") << V();
+        QTest::newRow("prefix only") << QByteArray("0x") << V();
+        QTest::newRow("nine hex digits") << QByteArray("$123456789") << V();
+        QTest::newRow("past int max") << QByteArray("2147483648") << V();
+        QTest::newRow("letters") << QByteArray("abc") << V();
+        QTest::newRow("tab is no blank") << QByteArray("\t1") << V();
+        QTest::newRow("cyrillic digit-like") << QByteArray("\xB9" "1") << V();
+    }
+
+    void codeValue()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(std::optional<std::int32_t>, value);
+        QCOMPARE(records::codeValue(std::string_view(text.constData(), text.size())), value);
+    }
+
+    void openJournalCreatesOnlyWhenMissing()
+    {
+        {
+            RecordFile f;
+            openBound(f);
+            QCOMPARE(f.recordCount(), 0);
+            QVERIFY(fileExists(kStudentsFile));
+        }
+        const TStudentRec a = student("Иванов И.И.", "111");
+        writeJournal({a});
+        RecordFile f;
+        openBound(f);
+        QCOMPARE(f.position(), 0);
+        QCOMPARE(journalBytes(), journalOf({a})); // never emptied
+    }
+
+    void openJournalOnAFolderFails()
+    {
+        QDir().mkdir(QString::fromLatin1(kStudentsFile));
+        RecordFile f;
+        f.bind(kStudentsFile);
+        QVERIFY_THROWS_EXCEPTION(EInOutError, openJournal(f));
+        QVERIFY(!f.isOpen());
+    }
+
+    // Each row: the journal, the code looked for, then where the student ends up
+    // and the journal's bytes afterwards.
+    void registerStudent_data()
+    {
+        QTest::addColumn<QList<TStudentRec>>("journal");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QByteArray>("bufferAfter");
+        QTest::addColumn<QByteArray>("fileAfter");
+
+        const TStudentRec a = student("Иванов И.И.", "111", 0x11);
+        const TStudentRec b = student("Петров П.П.", "222", 0x22);
+        const TStudentRec c = student("Сидоров С.С.", "333", 0x33);
+        const TStudentRec blank = student("", "", 0x44);
+        const TStudentRec letters = student("Ошибка", "12a", 0x55);
+        const TStudentRec padded = student("Козлов К.К.", "0222", 0x66);
+        // The new record is built in the buffer that the search left: over the
+        // last record read, or over what the buffer held (zeros) in an empty journal.
+        auto madeFrom = [](TStudentRec base) {
+            newStudent("Новиков Н.Н.", "999")(base);
+            return base;
+        };
+        TStudentRec zeros;
+        std::memset(&zeros, 0, sizeof zeros);
+
+        QTest::newRow("empty journal: appended as record 0")
+            << QList<TStudentRec>{} << 999 << false << 0 << bytesOf(madeFrom(zeros)) << bytesOf(madeFrom(zeros));
+        QTest::newRow("second of three: found, nothing written")
+            << QList<TStudentRec>{a, b, c} << 222 << true << 1 << bytesOf(b) << journalOf({a, b, c});
+        QTest::newRow("not among three: appended as record 3")
+            << QList<TStudentRec>{a, b, c} << 999 << false << 3 << bytesOf(madeFrom(c))
+            << journalOf({a, b, c, madeFrom(c)});
+        QTest::newRow("found by value, stored with a leading zero")
+            << QList<TStudentRec>{a, padded, c} << 222 << true << 1 << bytesOf(padded) << journalOf({a, padded, c});
+        QTest::newRow("duplicates: the first counts")
+            << QList<TStudentRec>{a, padded, b} << 222 << true << 1 << bytesOf(padded) << journalOf({a, padded, b});
+        QTest::newRow("blank and non-numeric codes passed over")
+            << QList<TStudentRec>{blank, letters, b} << 222 << true << 2 << bytesOf(b)
+            << journalOf({blank, letters, b});
+        QTest::newRow("only a blank code: appended behind it")
+            << QList<TStudentRec>{blank} << 999 << false << 1 << bytesOf(madeFrom(blank))
+            << journalOf({blank, madeFrom(blank)});
+        QTest::newRow("found as the last record")
+            << QList<TStudentRec>{a, b, c} << 333 << true << 2 << bytesOf(c) << journalOf({a, b, c});
+    }
+
+    void registerStudent()
+    {
+        QFETCH(QList<TStudentRec>, journal);
+        QFETCH(int, code);
+        QFETCH(bool, found);
+        QFETCH(int, position);
+        QFETCH(QByteArray, bufferAfter);
+        QFETCH(QByteArray, fileAfter);
+        writeJournal(journal);
+
+        RecordFile f;
+        openBound(f);
+        TStudentRec rec;
+        std::memset(&rec, 0, sizeof rec);
+        const Registration r = records::registerStudent(f, code, rec, newStudent("Новиков Н.Н.", "999"));
+        QCOMPARE(r == Registration::Found, found);
+        QCOMPARE(f.position(), position);
+        QCOMPARE(bytesOf(rec), bufferAfter);
+        QCOMPARE(journalBytes(), fileAfter);
+    }
+
+    void searchBeyondOneBlock()
+    {
+        // More records than one block of the search holds, the match far behind.
+        QList<TStudentRec> many;
+        for (int i = 0; i < 20000; ++i)
+            many << student("Студент", QByteArray::number(100000 + i).constData(), static_cast<unsigned char>(i));
+        writeJournal(many);
+        RecordFile f;
+        openBound(f);
+        TStudentRec rec{};
+        QVERIFY(records::registerStudent(f, 119998, rec, newStudent("x", "1")) == Registration::Found);
+        QCOMPARE(f.position(), 19998);
+        QCOMPARE(bytesOf(rec), bytesOf(many[19998]));
+        QVERIFY(records::registerStudent(f, 5, rec, newStudent("x", "5")) == Registration::Appended);
+        QCOMPARE(f.position(), 20000);
+        QCOMPARE(f.recordCount(), 20001);
+    }
+
+    void partialRecordAtTheEndIsOverwrittenByTheAppend()
+    {
+        const TStudentRec a = student("Иванов И.И.", "111");
+        QByteArray damaged = journalOf({a}) + QByteArray(30, '\x7E');
+        QVERIFY(labtest::writeBytes(QString::fromLatin1(kStudentsFile), damaged));
+        RecordFile f;
+        openBound(f);
+        TStudentRec rec{};
+        QVERIFY(records::registerStudent(f, 999, rec, newStudent("Н", "999")) == Registration::Appended);
+        QCOMPARE(f.position(), 1);
+        TStudentRec made = a;
+        newStudent("Н", "999")(made);
+        QCOMPARE(journalBytes(), journalOf({a, made}));
+    }
+
+    // Two lab computers register at once: the second waits for the first's lock
+    // and then sees the first's record, so both are stored.
+    void twoRegistrationsAtOnceBothStored()
+    {
+        RecordFile first, second;
+        openBound(first);
+        openBound(second);
+        TStudentRec firstRec{}, secondRec{};
+
+        first.lock(LockKind::Exclusive); // the first registration is between its search and its append
+        std::atomic<pid_t> tid{0};
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            tid = static_cast<pid_t>(::syscall(SYS_gettid));
+            records::registerStudent(second, 222, secondRec, newStudent("Петров П.П.", "222"));
+            done = true;
+        });
+        JoinOnExit joiner{other};
+        QTRY_VERIFY(tid != 0 && waitsForALock(tid));
+        QVERIFY(!done);
+        newStudent("Иванов И.И.", "111")(firstRec);
+        first.write(&firstRec);
+        first.unlock();
+        other.join();
+
+        QCOMPARE(second.position(), 1);
+        QCOMPARE(journalBytes(), journalOf({firstRec, secondRec}));
+        QCOMPARE(secondRec.Shifr.text(), std::string("222"));
+    }
+
+    // Each row: the journal when the student registered, the journal after the
+    // teacher's program rewrote it, and where the record must go.
+    void writeStudentBack_data()
+    {
+        QTest::addColumn<QList<TStudentRec>>("before");
+        QTest::addColumn<int>("registeredAt");
+        QTest::addColumn<QList<TStudentRec>>("rewritten");
+        QTest::addColumn<int>("writtenAt");
+
+        const TStudentRec a = student("Иванов И.И.", "111", 0x11);
+        const TStudentRec b = student("Петров П.П.", "222", 0x22);
+        const TStudentRec c = student("Сидоров С.С.", "333", 0x33);
+        const TStudentRec me = student("Новиков Н.Н.", "0444", 0x44);
+        const TStudentRec meRetyped = student("Новиков Н.Н.", "444", 0x45);
+        const TStudentRec blank = student("", "", 0x55);
+
+        QTest::newRow("unchanged journal: in place")
+            << QList<TStudentRec>{a, me, b} << 1 << QList<TStudentRec>{a, me, b} << 1;
+        QTest::newRow("a record before it deleted: moved up")
+            << QList<TStudentRec>{a, b, me, c} << 2 << QList<TStudentRec>{b, me, c} << 1;
+        QTest::newRow("a row inserted before it: moved down")
+            << QList<TStudentRec>{a, me} << 1 << QList<TStudentRec>{a, blank, me} << 2;
+        QTest::newRow("another student now at its place: found by the code")
+            << QList<TStudentRec>{a, me, b} << 1 << QList<TStudentRec>{a, c, meRetyped} << 2;
+        QTest::newRow("deleted: appended")
+            << QList<TStudentRec>{a, me, b} << 1 << QList<TStudentRec>{a, b} << 2;
+        QTest::newRow("journal cut before its place: appended")
+            << QList<TStudentRec>{a, b, me} << 2 << QList<TStudentRec>{a} << 1;
+        QTest::newRow("journal emptied: appended as record 0")
+            << QList<TStudentRec>{me} << 0 << QList<TStudentRec>{} << 0;
+    }
+
+    void writeStudentBack()
+    {
+        QFETCH(QList<TStudentRec>, before);
+        QFETCH(int, registeredAt);
+        QFETCH(QList<TStudentRec>, rewritten);
+        QFETCH(int, writtenAt);
+        writeJournal(before);
+
+        RecordFile f;
+        openBound(f);
+        f.seek(registeredAt);
+        TStudentRec rec;
+        f.read(&rec);
+        f.seek(registeredAt);
+        rec.Score.setText("8");
+        rec.Result.setText(words::kCredited);
+
+        writeJournal(rewritten);
+        QCOMPARE(records::writeStudentBack(f, rec), writtenAt);
+        QCOMPARE(f.position(), writtenAt);
+
+        QList<TStudentRec> expected = rewritten;
+        if (writtenAt == expected.size())
+            expected << rec;
+        else
+            expected[writtenAt] = rec;
+        QCOMPARE(journalBytes(), journalOf(expected));
+    }
+
+    void writeBackOfACodeThatIsNoNumberFindsItByItsText()
+    {
+        const TStudentRec a = student("Иванов И.И.", "111");
+        const TStudentRec odd = student("Странный", "1a", 0x61);
+        writeJournal({a, odd});
+        RecordFile f;
+        openBound(f);
+        f.seek(1);
+        TStudentRec rec = odd;
+        rec.Score.setText("3");
+        writeJournal({odd, a}); // moved to record 0
+        QCOMPARE(records::writeStudentBack(f, rec), 0);
+        QCOMPARE(journalBytes(), journalOf({rec, a}));
+    }
+
+    // A whole-journal rewrite holds the exclusive lock: a write-back meanwhile
+    // waits for it and then follows the record to its new place.
+    void writeBackWaitsForARewrite()
+    {
+        const TStudentRec a = student("Иванов И.И.", "111", 0x11);
+        const TStudentRec me = student("Новиков Н.Н.", "444", 0x44);
+        writeJournal({a, me});
+        RecordFile mine, teacher;
+        openBound(mine);
+        teacher.bind(kStudentsFile);
+        teacher.openExisting(kStudentRecSize);
+        mine.seek(1);
+        TStudentRec rec = me;
+        rec.Mark1.setText(words::kMarkMeasured);
+
+        teacher.lock(LockKind::Exclusive);
+        teacher.truncate(); // the rewrite has emptied the journal
+        std::atomic<pid_t> tid{0};
+        std::thread writer([&] {
+            tid = static_cast<pid_t>(::syscall(SYS_gettid));
+            records::writeStudentBack(mine, rec);
+        });
+        JoinOnExit joiner{writer};
+        QTRY_VERIFY(tid != 0 && waitsForALock(tid));
+        teacher.write(&me); // ... and writes the rows again, the deleted one gone
+        teacher.unlock();
+        writer.join();
+
+        QCOMPARE(journalBytes(), journalOf({rec}));
+        QCOMPARE(mine.position(), 0);
+    }
+
+    void drawQuestionReadsThePickedRecord()
+    {
+        QByteArray file;
+        TQuestionRec q[3];
+        for (int i = 0; i < 3; ++i) {
+            std::memset(&q[i], 0x30 + i, sizeof q[i]);
+            q[i].Number = i + 1;
+            q[i].RightAnswer = 4 - i;
+            q[i].Question.setText("Вопрос " + std::to_string(i + 1));
+            file += bytesOf(q[i]);
+        }
+        QVERIFY(labtest::writeBytes(QString::fromLatin1(kQuestFile1), file));
+        RecordFile f;
+        f.bind(kQuestFile1);
+        f.openExisting(kQuestionRecSize);
+        std::int64_t seenCount = -1;
+        TQuestionRec rec{};
+        const std::int64_t at = drawQuestion(f, [&](std::int64_t count) { seenCount = count; return count - 1; }, rec);
+        QCOMPARE(seenCount, 3);
+        QCOMPARE(at, 2);
+        QCOMPARE(bytesOf(rec), bytesOf(q[2]));
+        QCOMPARE(f.position(), 3);
+    }
+
+    void drawFromAnEmptyQuestionFileFails()
+    {
+        QVERIFY(labtest::writeBytes(QString::fromLatin1(kQuestFile2), QByteArray()));
+        RecordFile f;
+        f.bind(kQuestFile2);
+        f.openExisting(kQuestionRecSize);
+        TQuestionRec rec{};
+        int code = 0;
+        try {
+            drawQuestion(f, [](std::int64_t) { return std::int64_t(0); }, rec);
+        } catch (const EInOutError &e) {
+            code = e.code();
+        }
+        QCOMPARE(code, int(kReadBeyondEnd));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStudentJournal)
+#include "tst_studentjournal.moc"
