@@ -20,6 +20,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class TForm1;
 class BenchGroup;
@@ -100,6 +102,14 @@ private:
     Ui::BenchGroup *bench_ = nullptr;
     Ui::BenchColumn *column_ = nullptr;
     bool closingByProgram_ = false;
+
+    // The bench's own steps and readings (bench.cpp, switches.cpp).
+    void RandomInput(QLabel *Label, const QString &Prefix);
+    void ShowSwitchPosition(int n);
+    bool SwitchesMatch(const char *pattern) const;
+    bool PowerOn() const;
+    bool Balanced() const;
+    void MeasureParameter(int mark, const QString &message);
 };
 
 } // namespace zentrav
