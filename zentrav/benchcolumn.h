@@ -1,4 +1,6 @@
-// Host of the bench form benchcolumn.ui on the bench page.
+// The right column of the bench page (benchcolumn.ui): the resistor values, the
+// result labels and the six parameter boxes. The main window hosts it at the
+// page's left 565, top 0.
 #pragma once
 
 #include <QWidget>

@@ -1,4 +1,6 @@
-// Host of the bench form benchgroup.ui on the bench page.
+// The bench group of the bench page (benchgroup.ui): the switches, track bars,
+// voltmeters, power button and the scheme with its overlays. The main window
+// hosts it in the outlook bar's first group; the handlers live in TForm1.
 #pragma once
 
 #include <QWidget>
