@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kMaxDepth = 1000;            // groups nested deeper are read past, not kept
 constexpr int kMaxColumns = 63;            // the most cells a Word table row has
+constexpr int kRowBatch = 1024;            // table rows added at a time, at most
 constexpr int kMaxTwips = 31680;           // 22 inches: bounds every length we lay out
 constexpr int kMaxPictureSide = 8192;      // pixels, decoded or shown
 constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
@@ -434,6 +435,7 @@ private:
     void startTable();
     void enterCell();
     void leaveTable();
+    void dropSpareRows();
     QTextTableFormat tableFormat(int columns) const;
 
     QTextCursor cursor_;
@@ -498,6 +500,8 @@ void DocumentWriter::finish(const QTextBlockFormat &format)
 {
     if (!paragraphEnded_ && !cellEnded_ && !rowEnded_)
         cursor_.setBlockFormat(format);
+    if (table_)
+        dropSpareRows();
 }
 
 void DocumentWriter::place(bool inTable)
@@ -512,8 +516,11 @@ void DocumentWriter::place(bool inTable)
         return;
     }
     if (rowEnded_) {
-        table_->appendRows(1);
-        ++row_;
+        // Rows are added in batches and the unused ones dropped when the table
+        // ends: QTextTable rebuilds its cell grid at each change of its shape,
+        // so one row at a time would take time quadratic in the table's length.
+        if (++row_ >= table_->rows())
+            table_->appendRows(std::min(table_->rows(), kRowBatch));
         column_ = 0;
         rowEnded_ = false;
         cellEnded_ = true;
@@ -551,8 +558,15 @@ void DocumentWriter::enterCell()
     paragraphEnded_ = false;
 }
 
+void DocumentWriter::dropSpareRows()
+{
+    if (table_->rows() > row_ + 1)
+        table_->removeRows(row_ + 1, table_->rows() - row_ - 1);
+}
+
 void DocumentWriter::leaveTable()
 {
+    dropSpareRows();
     cursor_ = table_->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextBlock);
     table_ = nullptr;

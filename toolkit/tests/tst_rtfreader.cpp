@@ -312,6 +312,9 @@ void TestRtfReader::tables_data()
         << "{\\rtf1 before\\par " + bordered + "\\pard\\intbl a\\cell b\\cell\\row " + bordered
                + "\\pard\\intbl c\\cell d\\cell\\row\\pard after\\par}"
         << 2 << 2 << QStringList{u("a"), u("b"), u("c"), u("d")} << u("before\na\nb\nc\nd\nafter");
+    QTest::newRow("three rows, then text")
+        << QByteArray("{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\intbl b\\cell\\row\\intbl c\\cell\\row\\pard d}")
+        << 3 << 1 << QStringList{u("a"), u("b"), u("c")} << u("\na\nb\nc\nd");
     QTest::newRow("row defined at its end")
         << QByteArray("{\\rtf1\\pard\\intbl a\\cell b\\cell\\trowd\\cellx1000\\cellx2000\\row}") << 1 << 2
         << QStringList{u("a"), u("b")} << u("\na\nb\n");
@@ -391,6 +394,10 @@ void TestRtfReader::pictures_data()
         << "{\\rtf1 a{\\*\\shppict{\\pict{\\*\\picprop\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}}\\picwgoal600\\pichgoal300"
            "\\pngblip{\\*\\blipuid 0123456789abcdef}"
                + hexLines(png) + "}}{\\nonshppict{\\pict\\wmetafile8\\picwgoal600\\pichgoal300 0100090000}}b}"
+        << withPicture << QSizeF(40, 20) << QSize(40, 20);
+    QTest::newRow("the twin of a picture is not shown")
+        << "{\\rtf1 a{\\*\\shppict{\\pict\\pngblip " + hexLines(png) + "}}{\\nonshppict{\\pict\\pngblip\\picwgoal15 "
+               + hexLines(png) + "}}b}"
         << withPicture << QSizeF(40, 20) << QSize(40, 20);
     QTest::newRow("floating picture of a shape")
         << "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv{\\pict\\pngblip " + hexLines(png)

@@ -1,0 +1,47 @@
+// libFuzzer target for the RTF reader: any bytes must load without a crash, a
+// hang or a sanitizer report, and the document built must lay out.
+//
+//   build/fuzz/toolkit/fuzz_rtf -max_total_time=600 corpus/ toolkit/tests/data/rtf/
+#include "toolkit/rtfreader.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QtGlobal>
+#include <QTextDocument>
+
+#include <cstddef>
+#include <cstdint>
+
+// fontconfig keeps its caches, which Qt's font database fills, to the end of
+// the process; they are not leaks of ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // Character formats ask for fonts, and layout needs them: a GUI application
+    // on the offscreen platform gives both without a display. It is never
+    // destroyed: at exit Qt's thread storage goes first, and the application's
+    // destructor would then crash.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_rtf";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    (void)app;
+    // Broken pictures make the image decoders complain on every run.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QTextDocument doc;
+    toolkit::readRtf(&doc, QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    doc.setTextWidth(600);
+    (void)doc.size(); // lays the document out
+    (void)doc.toPlainText();
+    return 0;
+}
