@@ -35,7 +35,9 @@ QUrl TWebBrowser::addressToUrl(const QString &address)
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     if (scheme.match(text).hasMatch())
         return QUrl(text, QUrl::StrictMode);
-    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(text));
+    // Cleaned: at the root folder the data paths begin with "//", which a file
+    // URL would read as the name of a host.
+    return QUrl::fromLocalFile(QDir::cleanPath(QDir::current().absoluteFilePath(text)));
 }
 
 void TWebBrowser::Navigate(const QString &address)

@@ -1,0 +1,51 @@
+// Test helper: the browser engine's helper processes (QtWebEngineProcess)
+// that run below this process, found in /proc.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <unistd.h>
+
+namespace labtest {
+
+inline int countEngineProcesses()
+{
+    // Parent of each process, and the processes named like the engine's helper
+    // (the kernel keeps 15 characters of the name).
+    QMap<int, int> parentOf;
+    QList<int> helpers;
+    const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const int pid = entry.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("Name:") && line.mid(5).trimmed().startsWith("QtWebEngineProc"))
+                helpers << pid;
+            else if (line.startsWith("PPid:"))
+                parentOf[pid] = line.mid(5).trimmed().toInt();
+        }
+    }
+    const int self = int(::getpid());
+    int count = 0;
+    for (int pid : helpers) {
+        for (int p = parentOf.value(pid, 0), guard = 0; p > 1 && guard < 64; p = parentOf.value(p, 0), ++guard) {
+            if (p == self) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace labtest
