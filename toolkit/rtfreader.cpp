@@ -1082,7 +1082,11 @@ void Parser::bodyWord(const Keyword &k, const Token &t)
     case Kw::Underline: chars.underline = on ? k.value : int(QTextCharFormat::NoUnderline); break;
     case Kw::Strike: chars.strike = on; break;
     case Kw::Hidden: chars.hidden = on; break;
-    case Kw::FontSize: chars.halfPoints = t.param > 0 ? std::min(std::max(t.param, 2), 3276) : kDefaultHalfPoints; break;
+    case Kw::FontSize:
+        // From 2 points: Qt shows super- and subscripts at two thirds of the size,
+        // in whole points, and a smaller font would have none.
+        chars.halfPoints = t.param > 0 ? std::clamp(t.param, 4, 3276) : kDefaultHalfPoints;
+        break;
     case Kw::Foreground: chars.foreground = t.param; break;
     case Kw::Background: chars.background = t.param; break;
     case Kw::VerticalAlign: chars.verticalAlignment = k.value; break;
