@@ -110,6 +110,13 @@ private:
     bool PowerOn() const;
     bool Balanced() const;
     void MeasureParameter(int mark, const QString &message);
+
+    // The test's steps (registration.cpp, admissiontest.cpp).
+    void DrawQuestion();
+    void EndTest();
+    // The question whose answer NextQuestion has counted: a call repeated after
+    // a failed file step goes on with the steps but does not count it again.
+    int countedQuestNo_ = 0;
 };
 
 } // namespace zentrav
