@@ -202,6 +202,9 @@ private slots:
             << QStringList{QStringLiteral("V1"), QStringLiteral("4"), QStringLiteral("Label7"), u("U`1 = 4 B")};
         QTest::newRow("S6 on pushed back measures the offset voltage") << 4 << 6 << 2 << 2 << false << u("S6 Uвх")
             << QStringList{u("Напряжение смещения определено.")} << QStringList{QStringLiteral("V1"), QStringLiteral("3")};
+        QTest::newRow("S7 on pushed back measures the common mode once") << 6 << 7 << 2 << 2 << false << u("S7 Uвх")
+            << QStringList{u("Коэффициент ослабления синфазного сигнала измерен.")}
+            << QStringList{QStringLiteral("Label2"), u("U вых = ,06 B")};
         QTest::newRow("S6 on holds in the re-unbalance set-up") << 5 << 6 << 1 << 1 << true << u("S6 Uвых") << none
             << QStringList{QStringLiteral("V1"), QStringLiteral("1,6")};
     }
@@ -259,6 +262,17 @@ private slots:
             t.sw(6)->click(); // 011110000: nothing for the input currents
             t.sw(4)->click(); // 011010000
             t.draws.balance(16);
+            break;
+        case 6: // the common-mode set-up with S7 off before S1 goes on
+            t.setBoxes("6");
+            t.setSwitches("011111100");
+            t.powerOn(30);
+            t.sw(7)->click();
+            t.tb1()->moveByUser(0);
+            t.sw(1)->click(); // 111111000: no set-up
+            t.tb2()->moveByUser(60);
+            t.sw(8)->click();
+            t.sw(9)->click(); // 111111011
             break;
         }
         QVERIFY(!t.sw(clicked)->checked());
