@@ -10,6 +10,7 @@
 #include "toolkit/rtfreader.h"
 
 #include "toolkit/errors.h"
+#include "toolkit/jpeg.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -1388,6 +1389,12 @@ QImage Parser::decodePicture(const QByteArray &data)
     if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
         || qint64(size.width()) * size.height() > kMaxPicturePixels)
         return QImage();
+    // JPEG goes through libjpeg, as every JPEG picture of the programs does.
+    if (data.startsWith("\xFF\xD8")) {
+        const QImage jpeg = decodeJpeg(data);
+        if (!jpeg.isNull())
+            return jpeg;
+    }
     return reader.read();
 }
 
