@@ -132,6 +132,44 @@ private slots:
         }
     }
 
+    void allSixInOneSession()
+    {
+        // The order the instructions teach, on one bench; each measurement leaves the power off and
+        // the next set-up is made with the power off, which changes only captions and overlays.
+        Bench t;
+        const auto measuredOnce = [&](const char *message) {
+            QCOMPARE(t.dialogs.texts(), QStringList{u(message)});
+            t.dialogs.requests.clear();
+        };
+        runGain(t);
+        measuredOnce("Коэффициент усиления определен.");
+        QCOMPARE(t.pattern(), QStringLiteral("111111000"));
+        runOffset(t); // untick CB1, tick CB2, S1 off, ...
+        measuredOnce("Напряжение смещения определено.");
+        t.setBoxes("3");
+        t.setSwitches("011111000");
+        QVERIFY(t.dialogs.requests.isEmpty());
+        runCurrents(t);
+        measuredOnce("Измерение входных токов закончено.");
+        QCOMPARE(t.pattern(), QStringLiteral("011010000"));
+        runInputResistance(t, 50);
+        measuredOnce("Входное сопротивление измерено.");
+        QCOMPARE(t.v2()->caption(), QStringLiteral("4,5"));
+        QCOMPARE(t.pattern(), QStringLiteral("110011100"));
+        runOutputResistance(t, 50);
+        measuredOnce("Выходное сопротивление измерено.");
+        QCOMPARE(t.pattern(), QStringLiteral("111101100"));
+        QCOMPARE(t.journalBytes(), t.expectedJournal(t.stored(QStringLiteral("+++++-"), false)));
+        runCommonMode(t, 50);
+        QCOMPARE(t.dialogs.texts(), (QStringList{u("Коэффициент ослабления синфазного сигнала измерен."),
+                                                 u("Лабораторная работа выполнена.")}));
+        QCOMPARE(t.label("Label2"), u("U вых = ,05 B"));
+        QCOMPARE(t.journalBytes(), t.expectedJournal(t.stored(QStringLiteral("++++++"), true)));
+        QVERIFY(!t.power()->down());
+        QCOMPARE(t.draws.left(), 0);
+        QCOMPARE(t.draws.unexpected, 0);
+    }
+
     void seventhMeasurementShowsTheCompletionAgain()
     {
         Bench t(QStringLiteral("+++++-"));
