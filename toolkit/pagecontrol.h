@@ -3,6 +3,8 @@
 // OnChange runs only for a change of page made by the user (a click on a tab,
 // Ctrl+Tab and the like), through the user-event boundary, after the new page is
 // shown. Code selects a page with setActivePageIndex, which runs nothing.
+// When the tabs do not all fit along the side, their padding gives way first, so
+// that every caption stays whole.
 #pragma once
 
 #include <QTabWidget>

@@ -409,6 +409,9 @@ bool TStringGrid::eventFilter(QObject *watched, QEvent *event)
         QPainter painter(corner);
         QStyleOptionHeader opt;
         opt.initFrom(corner);
+        // The corner button is disabled (a click selects nothing); its caption is not.
+        opt.state |= QStyle::State_Enabled;
+        opt.palette.setCurrentColorGroup(QPalette::Active);
         opt.rect = corner->rect();
         opt.position = QStyleOptionHeader::OnlyOneSection;
         opt.text = cell(0, 0);

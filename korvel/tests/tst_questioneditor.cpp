@@ -1,0 +1,536 @@
+// The question tab: opening, closing, showing and moving through a question
+// file; new, save, insert and delete with every position rule; the number
+// boxes; a write failing in the middle of an insert; the real confirmation box.
+#include "korveltest.h"
+
+#include "records/saferewrite.h"
+
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+using korveltest::question;
+using korveltest::texts;
+using korveltest::readRecords;
+using korveltest::Window;
+using korveltest::writeRecords;
+using records::TQuestionRec;
+
+namespace {
+
+// The records r0, r1, ... of a file of n questions, numbered 1, 2, ...
+std::vector<TQuestionRec> questions(int n)
+{
+    std::vector<TQuestionRec> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(question(QStringLiteral("r%1").arg(i), i % 15 + 1, i % 4 + 1));
+    return out;
+}
+
+QStringList tagsOf(const std::vector<TQuestionRec> &recs)
+{
+    QStringList out;
+    for (const auto &r : recs)
+        out << QString::fromStdString(r.Question.text());
+    return out;
+}
+
+QStringList tags(int n)
+{
+    return tagsOf(questions(n));
+}
+
+// A question tab on Qest.txt holding `records` questions (none: no file), opened.
+struct Editor : Window {
+    explicit Editor(int records)
+    {
+        if (records >= 0)
+            writeRecords(file(QStringLiteral("Qest.txt")), questions(records));
+        ui->BBOpenF->click();
+    }
+    std::vector<TQuestionRec> stored() const { return readRecords<TQuestionRec>(file(QStringLiteral("Qest.txt"))); }
+    std::int64_t position() const { return form.QuestFile.position(); }
+    bool browseMode() const
+    {
+        return ui->btnNew->isEnabled() && ui->btnFirst->isEnabled() && ui->btnPrev->isEnabled()
+            && ui->btnNext->isEnabled() && ui->btnLast->isEnabled() && !ui->btnInsert->isEnabled();
+    }
+    bool newQuestionMode() const
+    {
+        return !ui->btnNew->isEnabled() && !ui->btnFirst->isEnabled() && !ui->btnPrev->isEnabled()
+            && !ui->btnNext->isEnabled() && !ui->btnLast->isEnabled() && ui->btnInsert->isEnabled();
+    }
+    QStringList boxes() const
+    {
+        return {ui->EQ->text(), ui->EA1->text(), ui->EA2->text(), ui->EA3->text(), ui->EA4->text()};
+    }
+
+    // One step of the teacher: a button, an answer to the confirmation, or typing.
+    void run(const QString &step)
+    {
+        if (step == QLatin1String("new"))
+            ui->btnNew->click();
+        else if (step == QLatin1String("save"))
+            ui->btnUpdate->click();
+        else if (step == QLatin1String("insert"))
+            ui->btnInsert->click();
+        else if (step == QLatin1String("first"))
+            ui->btnFirst->click();
+        else if (step == QLatin1String("prior"))
+            ui->btnPrev->click();
+        else if (step == QLatin1String("next"))
+            ui->btnNext->click();
+        else if (step == QLatin1String("last"))
+            ui->btnLast->click();
+        else if (step.startsWith(QLatin1String("delete:"))) {
+            const QString answer = step.mid(7);
+            dialogs.answers.enqueue(answer == QLatin1String("yes") ? toolkit::DialogButton::Yes
+                                    : answer == QLatin1String("no") ? toolkit::DialogButton::No
+                                                                    : toolkit::DialogButton::Cancel);
+            ui->btnDelete->click();
+        } else if (step.startsWith(QLatin1String("type:"))) {
+            const QString tag = step.mid(5);
+            ui->EQ->setText(tag);
+            ui->EA1->setText(tag + QStringLiteral(" ответ 1"));
+            ui->EA2->setText(tag + QStringLiteral(" ответ 2"));
+            ui->EA3->setText(tag + QStringLiteral(" ответ 3"));
+            ui->EA4->setText(tag + QStringLiteral(" ответ 4"));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+};
+
+QByteArray textBytes(const char *utf8, int repeat)
+{
+    return QByteArray(utf8).repeated(repeat);
+}
+
+} // namespace
+
+class TestQuestionEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { records::setRewriteObserver({}); }
+
+    void openAMissingFile()
+    {
+        Editor e(-1);
+        QVERIFY(QFile::exists(e.file(QStringLiteral("Qest.txt"))));
+        QCOMPARE(labtest::readBytes(e.file(QStringLiteral("Qest.txt"))), QByteArray());
+        QVERIFY(e.ui->EQ->isVisibleTo(&e.form) && !e.ui->BBOpenF->isVisibleTo(&e.form));
+        QCOMPARE(e.ui->Label5->text(), QStringLiteral("Qest.txt"));
+        QCOMPARE(e.boxes(), QStringList(5, QString()));
+        QCOMPARE(e.ui->SpinEdit1->text(), QStringLiteral("1"));
+        QCOMPARE(e.ui->SpinEdit2->text(), QStringLiteral("1"));
+        QVERIFY(e.form.FNewQuestion);
+        QVERIFY(e.browseMode());
+        QCOMPARE(e.ui->btnUpdate->text(), QStringLiteral("&Записать"));
+        QVERIFY(e.form.QuestFileOpen);
+    }
+
+    void openAFile_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("item");
+        QTest::newRow("three records") << 3 << 0;
+        QTest::newRow("the second file") << 2 << 1;
+        QTest::newRow("an existing empty file") << 0 << 0;
+    }
+    void openAFile()
+    {
+        QFETCH(int, records);
+        QFETCH(int, item);
+        Window w;
+        const QString name = item == 0 ? QStringLiteral("Qest.txt") : QStringLiteral("Qest1.txt");
+        writeRecords(w.file(name), questions(records));
+        w.ui->Edit1->setCurrentRow(item);
+        w.ui->EQ->setText(QStringLiteral("left from before"));
+        w.form.FNewQuestion = true;
+        w.ui->BBOpenF->click();
+        QCOMPARE(w.ui->Label5->text(), name);
+        QVERIFY(w.form.QuestFileOpen);
+        QCOMPARE(w.form.QuestFile.position(), std::int64_t(0));
+        QCOMPARE(w.ui->btnUpdate->text(), QStringLiteral("&Записать"));
+        if (records > 0) {
+            QCOMPARE(w.ui->EQ->text(), QStringLiteral("r0"));
+            QCOMPARE(w.ui->EA3->text(), QStringLiteral("r0 ответ 3"));
+            QVERIFY(!w.form.FNewQuestion);
+        } else {
+            QCOMPARE(w.ui->EQ->text(), QString());
+            // An existing empty file leaves the flag as the last file left it.
+            QVERIFY(w.form.FNewQuestion);
+        }
+        QCOMPARE(readRecords<TQuestionRec>(w.file(name)).size(), std::size_t(records));
+    }
+
+    void failedOpen()
+    {
+        Window w;
+        writeRecords(w.file(QStringLiteral("Qest.txt")), questions(2));
+        QVERIFY(labtest::setReadOnly(w.file(QStringLiteral("Qest.txt")), true));
+        w.ui->EQ->setText(QStringLiteral("x"));
+        w.ui->BBOpenF->click();
+        QVERIFY(labtest::setReadOnly(w.file(QStringLiteral("Qest.txt")), false));
+        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("File access denied.")});
+        QVERIFY(w.ui->EQ->isVisibleTo(&w.form));
+        QCOMPARE(w.ui->Label5->text(), QStringLiteral("Qest.txt"));
+        QCOMPARE(w.ui->EQ->text(), QString());
+        QVERIFY(!w.form.QuestFileOpen);
+        // The moves report the file that is not open; the close goes back quietly.
+        w.ui->btnNext->click();
+        QCOMPARE(w.dialogs.texts().last(), QStringLiteral("I/O error 103."));
+        w.dialogs.requests.clear();
+        w.ui->BBCloseF->click();
+        QVERIFY(w.dialogs.requests.isEmpty());
+        QVERIFY(w.ui->BBOpenF->isVisibleTo(&w.form));
+    }
+
+    void closeDropsEditsAndReopensOnRecordZero()
+    {
+        Editor e(3);
+        e.run(QStringLiteral("next"));
+        e.run(QStringLiteral("new"));
+        e.ui->EQ->setText(QStringLiteral("never written"));
+        e.ui->BBCloseF->click();
+        QVERIFY(!e.form.QuestFileOpen && !e.form.QuestFile.isOpen());
+        QVERIFY(e.ui->BBOpenF->isVisibleTo(&e.form));
+        // The close leaves the boxes and the buttons as they were.
+        QCOMPARE(e.ui->EQ->text(), QStringLiteral("never written"));
+        QCOMPARE(e.ui->btnUpdate->text(), QStringLiteral("&Записать в конец"));
+        QCOMPARE(korveltest::bytesOfAll(e.stored()), korveltest::bytesOfAll(questions(3)));
+        e.ui->BBOpenF->click();
+        QCOMPARE(e.ui->EQ->text(), QStringLiteral("r0"));
+        QCOMPARE(e.position(), std::int64_t(0));
+        QVERIFY(e.browseMode());
+        QCOMPARE(e.ui->btnUpdate->text(), QStringLiteral("&Записать"));
+    }
+
+    // Moves from a start: the record shown and the position after each.
+    void moves_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("position");
+        QTest::newRow("next") << 3 << texts({"next"}) << "r1" << 1;
+        QTest::newRow("next on the last") << 3 << texts({"next", "next", "next"}) << "r2" << 2;
+        QTest::newRow("prior on the first") << 3 << texts({"prior"}) << "r0" << 0;
+        QTest::newRow("last then prior") << 3 << texts({"last", "prior"}) << "r1" << 1;
+        QTest::newRow("first") << 3 << texts({"last", "first"}) << "r0" << 0;
+        QTest::newRow("on an empty file") << 0 << texts({"next", "prior", "last", "first"}) << "" << 0;
+        QTest::newRow("next after an append") << 2 << texts({"new", "type:A", "save", "next"}) << "A" << 3;
+        QTest::newRow("prior after an append") << 2 << texts({"new", "type:A", "save", "prior"}) << "A" << 2;
+        QTest::newRow("last after an append") << 2 << texts({"new", "type:A", "save", "last"}) << "A" << 2;
+        QTest::newRow("first after an append") << 2 << texts({"new", "type:A", "save", "first"}) << "r0" << 0;
+    }
+    void moves()
+    {
+        QFETCH(int, records);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        QFETCH(int, position);
+        Editor e(records);
+        for (const QString &s : steps)
+            e.run(s);
+        QCOMPARE(e.ui->EQ->text(), shown);
+        QCOMPARE(e.position(), std::int64_t(position));
+        QVERIFY(e.browseMode());
+        QVERIFY(e.dialogs.requests.isEmpty());
+    }
+
+    void numberBoxesClampWhatTheyShow_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<QString>("shownNumber");
+        QTest::addColumn<QString>("shownRight");
+        QTest::newRow("zeros") << 0 << 0 << "1" << "1";
+        QTest::newRow("above") << 20 << 7 << "15" << "4";
+        QTest::newRow("inside") << 9 << 3 << "9" << "3";
+    }
+    void numberBoxesClampWhatTheyShow()
+    {
+        QFETCH(int, number);
+        QFETCH(int, right);
+        QFETCH(QString, shownNumber);
+        QFETCH(QString, shownRight);
+        Window w;
+        const std::vector<TQuestionRec> recs{question(QStringLiteral("q"), number, right)};
+        writeRecords(w.file(QStringLiteral("Qest.txt")), recs);
+        w.ui->BBOpenF->click();
+        QCOMPARE(w.ui->SpinEdit1->text(), shownNumber);
+        QCOMPARE(w.ui->SpinEdit2->text(), shownRight);
+        QCOMPARE(labtest::readBytes(w.file(QStringLiteral("Qest.txt"))), korveltest::bytesOfAll(recs));
+    }
+
+    void longestTextsShowWhole()
+    {
+        Window w;
+        TQuestionRec r = question(QStringLiteral("x"));
+        r.Question.setBytes(std::string(255, '\xE9'));
+        r.Answer4.setBytes(std::string(255, 'z'));
+        writeRecords(w.file(QStringLiteral("Qest.txt")), std::vector<TQuestionRec>{r});
+        w.ui->BBOpenF->click();
+        QCOMPARE(w.ui->EQ->text(), QString(255, QChar(0x0439)));
+        QCOMPARE(w.ui->EA4->text(), QString(255, QLatin1Char('z')));
+    }
+
+    // The commands of the editor, each case from a file of `records` questions
+    // shown at record `at`: the file, the position, the boxes and the mode after.
+    void editing_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("file");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("newQuestion");
+
+        QTest::newRow("empty file: new, save appends and leaves the end")
+            << 0 << texts({"new", "type:A", "save"}) << texts({"A"}) << 1 << "A" << false;
+        QTest::newRow("empty file: then prior shows record 0")
+            << 0 << texts({"new", "type:A", "save", "prior"}) << texts({"A"}) << 0 << "A" << false;
+        QTest::newRow("missing file: save appends")
+            << -1 << texts({"type:A", "save"}) << texts({"A"}) << 1 << "A" << false;
+        QTest::newRow("overwrite the current record")
+            << 3 << texts({"next", "type:B", "save"}) << texts({"r0", "B", "r2"}) << 1 << "B" << false;
+        QTest::newRow("append, then delete removes nothing and shows the last")
+            << 2 << texts({"new", "type:A", "save", "delete:yes"}) << texts({"r0", "r1", "A"}) << 2 << "A" << false;
+        QTest::newRow("append, then delete twice removes it")
+            << 2 << texts({"new", "type:A", "save", "delete:yes", "delete:yes"}) << tags(2) << 1 << "r1" << false;
+        QTest::newRow("append, then save writes a further last record")
+            << 2 << texts({"new", "type:A", "save", "save"}) << texts({"r0", "r1", "A", "A"}) << 3 << "A" << false;
+        QTest::newRow("append, save twice, a third save overwrites")
+            << 2 << texts({"new", "type:A", "save", "save", "type:B", "save"}) << texts({"r0", "r1", "A", "B"}) << 3 << "B" << false;
+        QTest::newRow("insert into 5 records at 2")
+            << 5 << texts({"next", "next", "new", "type:N", "insert"}) << texts({"r0", "r1", "N", "r2", "r3", "r4"}) << 2 << "N" << false;
+        QTest::newRow("insert at 2, then save overwrites it")
+            << 5 << texts({"next", "next", "new", "type:N", "insert", "type:M", "save"})
+            << texts({"r0", "r1", "M", "r2", "r3", "r4"}) << 2 << "M" << false;
+        QTest::newRow("insert at the first record")
+            << 3 << texts({"new", "type:N", "insert"}) << texts({"N", "r0", "r1", "r2"}) << 0 << "N" << false;
+        QTest::newRow("insert into an empty file")
+            << 0 << texts({"new", "type:N", "insert"}) << texts({"N"}) << 0 << "N" << false;
+        QTest::newRow("insert after an append goes last")
+            << 2 << texts({"new", "type:A", "save", "new", "type:N", "insert"}) << texts({"r0", "r1", "A", "N"}) << 3 << "N" << false;
+        QTest::newRow("delete record 2 of 5")
+            << 5 << texts({"next", "next", "delete:yes"}) << texts({"r0", "r1", "r3", "r4"}) << 2 << "r3" << false;
+        QTest::newRow("delete record 4 of 5")
+            << 5 << texts({"last", "delete:yes"}) << tags(4) << 3 << "r3" << false;
+        QTest::newRow("delete record 0 of 5")
+            << 5 << texts({"delete:yes"}) << texts({"r1", "r2", "r3", "r4"}) << 0 << "r1" << false;
+        QTest::newRow("delete the only record")
+            << 1 << texts({"delete:yes"}) << QStringList() << 0 << "" << false;
+        QTest::newRow("delete in an empty file") << 0 << texts({"delete:yes"}) << QStringList() << 0 << "" << false;
+        QTest::newRow("delete answered No") << 3 << texts({"next", "delete:no"}) << tags(3) << 1 << "r1" << false;
+        QTest::newRow("delete with the box closed goes on")
+            << 3 << texts({"next", "delete:closed"}) << texts({"r0", "r2"}) << 1 << "r2" << false;
+        QTest::newRow("new then delete shows the record again")
+            << 3 << texts({"next", "new", "type:X", "delete:yes"}) << tags(3) << 1 << "r1" << false;
+        QTest::newRow("new then delete answered No keeps the new question")
+            << 3 << texts({"next", "new", "type:X", "delete:no"}) << tags(3) << 1 << "X" << true;
+        QTest::newRow("new then delete in an empty file")
+            << 0 << texts({"new", "type:X", "delete:yes"}) << QStringList() << 0 << "" << false;
+        QTest::newRow("new then delete after an append empties the boxes")
+            << 2 << texts({"new", "type:A", "save", "new", "type:X", "delete:yes"}) << texts({"r0", "r1", "A"}) << 3 << "" << false;
+        QTest::newRow("missing file: delete only clears the flag")
+            << -1 << texts({"type:X", "delete:yes"}) << QStringList() << 0 << "" << false;
+        QTest::newRow("a 17th record inserted")
+            << 16 << texts({"last", "new", "type:N", "insert"}) << tags(15) + texts({"N", "r15"}) << 15 << "N" << false;
+        QTest::newRow("a 17th record inserted and deleted")
+            << 16 << texts({"last", "new", "type:N", "insert", "delete:yes"}) << tags(16) << 15 << "r15" << false;
+        QTest::newRow("delete record 0 of 16 holds the 15 behind it")
+            << 16 << texts({"delete:yes"}) << tags(16).mid(1) << 0 << "r1" << false;
+    }
+    void editing()
+    {
+        QFETCH(int, records);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, file);
+        QFETCH(int, position);
+        QFETCH(QString, shown);
+        QFETCH(bool, newQuestion);
+        Editor e(records);
+        for (const QString &s : steps)
+            e.run(s);
+        QCOMPARE(tagsOf(e.stored()), file);
+        QCOMPARE(e.position(), std::int64_t(position));
+        QCOMPARE(e.ui->EQ->text(), shown);
+        QCOMPARE(e.form.FNewQuestion, newQuestion);
+        QVERIFY(newQuestion ? e.newQuestionMode() : e.browseMode());
+        QCOMPARE(e.ui->btnUpdate->text(), newQuestion ? QStringLiteral("&Записать в конец") : QStringLiteral("&Записать"));
+        // No error box; each delete asked once.
+        for (const auto &r : e.dialogs.requests) {
+            QCOMPARE(r.kind, toolkit::DialogKind::Confirmation);
+            QCOMPARE(r.caption, QStringLiteral("Confirm"));
+            QCOMPARE(r.text, QStringLiteral("Вы уверены, что хотите удалить текущую запись?"));
+        }
+        QCOMPARE(e.dialogs.requests.size(), int(steps.filter(QStringLiteral("delete:")).size()));
+        // No copy of a rewrite is left behind.
+        QCOMPARE(QDir::current().entryList({QStringLiteral("*.rewrite*")}, QDir::Files), QStringList());
+    }
+
+    // The records moved by an insert and a delete are stored byte for byte, and
+    // the new record carries the bytes of the buffer behind its texts.
+    void rewritesKeepEveryByte()
+    {
+        Editor e(5);
+        e.run(QStringLiteral("next"));
+        e.run(QStringLiteral("next"));
+        e.run(QStringLiteral("new"));
+        e.ui->EQ->setText(QStringLiteral("N"));
+        e.ui->SpinEdit1->setText(QStringLiteral("12"));
+        e.ui->SpinEdit2->setText(QStringLiteral("3"));
+        e.run(QStringLiteral("insert"));
+        // The buffer held record 2 as shown; the boxes replaced its texts.
+        TQuestionRec expected = question(QStringLiteral("r2"), 3, 3);
+        expected.Number = 12;
+        expected.RightAnswer = 3;
+        expected.Question.setText("N");
+        for (int a = 1; a <= 4; ++a)
+            expected.answer(a).setText("");
+        std::vector<TQuestionRec> file = questions(5);
+        file.insert(file.begin() + 2, expected);
+        QCOMPARE(korveltest::bytesOfAll(e.stored()), korveltest::bytesOfAll(file));
+        e.run(QStringLiteral("delete:yes"));
+        QCOMPARE(korveltest::bytesOfAll(e.stored()), korveltest::bytesOfAll(questions(5)));
+    }
+
+    void longTextsAreCutWhenStored()
+    {
+        Editor e(1);
+        const QString long300 = QString(300, QChar(0x0436));
+        e.ui->EQ->setText(long300);
+        e.ui->EA2->setText(QString(300, QLatin1Char('a')));
+        e.run(QStringLiteral("save"));
+        const TQuestionRec r = e.stored().at(0);
+        QCOMPARE(QByteArray::fromStdString(std::string(r.Question.bytes())), textBytes("\xE6", 255));
+        QCOMPARE(QByteArray::fromStdString(std::string(r.Answer2.bytes())), textBytes("a", 255));
+        QCOMPARE(e.ui->EQ->text(), long300);
+        e.run(QStringLiteral("first"));
+        QCOMPARE(e.ui->EQ->text(), long300.left(255));
+    }
+
+    void numberBoxesAsStored_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<int>("storedNumber");
+        QTest::addColumn<int>("storedRight");
+        QTest::newRow("empty boxes store 1") << "" << "" << 1 << 1;
+        QTest::newRow("typed out of range, stored as typed") << "20" << "9" << 20 << 9;
+        QTest::newRow("a sign alone stores 1") << "-" << "7" << 1 << 7;
+    }
+    void numberBoxesAsStored()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, right);
+        QFETCH(int, storedNumber);
+        QFETCH(int, storedRight);
+        Editor e(1);
+        e.ui->SpinEdit1->setText(number);
+        e.ui->SpinEdit2->setText(right);
+        e.run(QStringLiteral("save"));
+        QCOMPARE(e.stored().at(0).Number, storedNumber);
+        QCOMPARE(e.stored().at(0).RightAnswer, storedRight);
+    }
+
+    // Alt+З presses "&Записать" while the number box keeps the focus: the number
+    // typed out of range is stored as typed; leaving the box brings it into range.
+    void saveByItsLetterWhileTheNumberBoxHasTheFocus()
+    {
+        Editor e(1);
+        QVERIFY(e.active());
+        e.ui->SpinEdit1->setFocus();
+        QTRY_VERIFY(e.ui->SpinEdit1->hasFocus());
+        QTest::keyClick(e.ui->SpinEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e.ui->SpinEdit1, QStringLiteral("20"));
+        QTest::sendKeyEvent(QTest::Click, e.ui->SpinEdit1, Qt::Key(0x0417), QStringLiteral("з"), Qt::AltModifier);
+        QTRY_COMPARE(e.stored().at(0).Number, 20);
+        QVERIFY(e.ui->SpinEdit1->hasFocus());
+        e.ui->EQ->setFocus();
+        QTRY_COMPARE(e.ui->SpinEdit1->text(), QStringLiteral("15"));
+    }
+
+    void clearEditsKeepsNumbersAndTheList()
+    {
+        Editor e(2);
+        e.ui->SpinEdit1->setValue(7);
+        e.run(QStringLiteral("new"));
+        QCOMPARE(e.boxes(), QStringList(5, QString()));
+        QCOMPARE(e.ui->SpinEdit1->text(), QStringLiteral("7"));
+        QCOMPARE(e.ui->SpinEdit2->text(), QStringLiteral("1"));
+        QCOMPARE(e.ui->Edit1->count(), 2);
+        QCOMPARE(e.ui->Edit1->currentRow(), 0);
+        // The position did not move: the new question goes in front of record 0.
+        QCOMPARE(e.position(), std::int64_t(0));
+    }
+
+    // A write that fails in the middle of an insert: the error box names the
+    // full copy, which holds every question; the editor stays in its mode.
+    void failingWriteInTheMiddleOfAnInsert()
+    {
+        Editor e(5);
+        e.run(QStringLiteral("next"));
+        e.run(QStringLiteral("new"));
+        e.run(QStringLiteral("type:N"));
+        records::setRewriteObserver([](std::size_t record) {
+            if (record == 3)
+                throw records::EInOutError(records::kDiskFull);
+        });
+        e.run(QStringLiteral("insert"));
+        const QString copy = e.file(QStringLiteral("Qest.txt.rewrite"));
+        QCOMPARE(e.dialogs.texts(),
+                 QStringList{QStringLiteral("Disk full. The complete new content is kept in %1.").arg(copy)});
+        QCOMPARE(tagsOf(readRecords<TQuestionRec>(copy)), (texts({"r0", "N", "r1", "r2", "r3", "r4"})));
+        // Records 1 and 2 were written before the failure; the rest is as it was.
+        QCOMPARE(tagsOf(e.stored()), (texts({"r0", "N", "r1", "r3", "r4"})));
+        QVERIFY(e.newQuestionMode());
+        QVERIFY(e.form.FNewQuestion);
+        QCOMPARE(e.ui->EQ->text(), QStringLiteral("N"));
+    }
+
+    // The real box, once: Enter answers Yes, Esc answers No, a close goes on.
+    void realConfirmationBox_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QStringList>("file");
+        QTest::newRow("enter answers yes") << 0 << texts({"r1"});
+        QTest::newRow("escape answers no") << 1 << tags(2);
+        QTest::newRow("closing the box goes on") << 2 << texts({"r1"});
+    }
+    void realConfirmationBox()
+    {
+        QFETCH(int, action);
+        QFETCH(QStringList, file);
+        Editor e(2);
+        const toolkit::DialogResponder recorder = toolkit::setDialogResponder({});
+        QString seenText;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            seenText = box->text();
+            if (action == 0)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (action == 1)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        poll.start();
+        e.ui->btnDelete->click();
+        toolkit::setDialogResponder(recorder);
+        QCOMPARE(seenText, QStringLiteral("Вы уверены, что хотите удалить текущую запись?"));
+        QCOMPARE(tagsOf(e.stored()), file);
+    }
+};
+
+KORVEL_TEST_MAIN(TestQuestionEditor)
+#include "tst_questioneditor.moc"
