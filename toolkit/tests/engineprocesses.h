@@ -1,5 +1,5 @@
 // Test helper: the browser engine's helper processes (QtWebEngineProcess)
-// that run below this process, found in /proc.
+// that run below a process (this one by default), found in /proc.
 #pragma once
 
 #include <QDir>
@@ -12,7 +12,7 @@
 
 namespace labtest {
 
-inline int countEngineProcesses()
+inline int countEngineProcesses(qint64 root = 0)
 {
     // Parent of each process, and the processes named like the engine's helper
     // (the kernel keeps 15 characters of the name).
@@ -35,7 +35,7 @@ inline int countEngineProcesses()
                 parentOf[pid] = line.mid(5).trimmed().toInt();
         }
     }
-    const int self = int(::getpid());
+    const int self = root > 0 ? int(root) : int(::getpid());
     int count = 0;
     for (int pid : helpers) {
         for (int p = parentOf.value(pid, 0), guard = 0; p > 1 && guard < 64; p = parentOf.value(p, 0), ++guard) {
