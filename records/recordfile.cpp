@@ -136,11 +136,17 @@ std::size_t RecordFile::readMany(void *buffer, std::size_t max)
 
 void RecordFile::write(const void *buffer)
 {
+    writeMany(buffer, 1);
+}
+
+void RecordFile::writeMany(const void *buffer, std::size_t count)
+{
     requireOpen();
     const auto *in = static_cast<const char *>(buffer);
+    const std::size_t want = count * size_;
     std::size_t done = 0;
-    while (done < size_) {
-        const ssize_t n = ::write(fd_, in + done, size_ - done);
+    while (done < want) {
+        const ssize_t n = ::write(fd_, in + done, want - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -52,6 +52,8 @@ public:
     std::size_t readMany(void *buffer, std::size_t max);
     // Stores recordSize() bytes at the position: over the record there, or appended.
     void write(const void *buffer);
+    // Stores count whole records from the position on, as one write to the system.
+    void writeMany(const void *buffer, std::size_t count);
     // Ends the file at the position.
     void truncate();
     // Forces what was written onto the disk.

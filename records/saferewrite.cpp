@@ -130,10 +130,14 @@ void WholeFileRewrite::rewrite(const void *records, std::size_t count, std::size
     const std::string copy = writeCopy(absolutePath(file_.name()), data, count * size);
     try {
         file_.seek(static_cast<std::int64_t>(unchangedBefore));
-        for (std::size_t i = unchangedBefore; i < count; ++i) {
-            if (observer())
+        if (observer()) {
+            // Record by record, so that a test can stop the rewrite at any record.
+            for (std::size_t i = unchangedBefore; i < count; ++i) {
                 observer()(i);
-            file_.write(data + i * size);
+                file_.write(data + i * size);
+            }
+        } else {
+            file_.writeMany(data + unchangedBefore * size, count - unchangedBefore);
         }
         file_.seek(static_cast<std::int64_t>(count));
         file_.truncate();

@@ -58,9 +58,10 @@ private:
 // Takes the lock, rewrites, releases the lock.
 void rewriteWholeFile(RecordFile &file, const void *records, std::size_t count);
 
-// For tests: runs before each record that step 2 writes in place (its record
-// number); it may throw to stand for a failing write, or wait to hold the rewrite
-// at that step. Returns the previous observer.
+// For tests: while one is set, step 2 writes record by record (otherwise in one
+// write) and runs the observer before each record (its record number); it may
+// throw to stand for a failing write, or wait to hold the rewrite at that step.
+// Returns the previous observer.
 using RewriteObserver = std::function<void(std::size_t record)>;
 RewriteObserver setRewriteObserver(RewriteObserver observer);
 

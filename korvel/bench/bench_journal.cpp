@@ -1,0 +1,119 @@
+// Entering the journal tab with 10,000 and 100,000 records (opening the file,
+// reading it, filling the grid, and the first paint), against the floor of
+// reading and decoding the same records with records/ in the same run.
+#include "korvel/form1.h"
+#include "records/recordfile.h"
+#include "records/records.h"
+#include "ui_form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using records::TStudentRec;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+template <typename F>
+double bestOf(F &&f)
+{
+    double best = 1e100;
+    for (int r = 0; r < kRuns; ++r) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+void writeJournal(int n)
+{
+    std::vector<TStudentRec> all(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        std::memset(&all[i], 0, sizeof(TStudentRec));
+        all[i].FIO.setText("Студентов Студент " + std::to_string(i));
+        all[i].Shifr.setText(std::to_string(100000 + i));
+        records::setNewStudentValues(all[i]);
+        if (i % 3 == 0) {
+            all[i].Score.setText(std::to_string(i % 11));
+            all[i].Result.setText(records::words::kCredited);
+            all[i].Mark2.setText(records::words::kMarkMeasured);
+        }
+    }
+    FILE *out = std::fopen("Students.DAT", "wb");
+    std::fwrite(all.data(), sizeof(TStudentRec), all.size(), out);
+    std::fclose(out);
+}
+
+// Reading every record and decoding every field to text, as records/ does it.
+double floorTime()
+{
+    std::size_t sink = 0;
+    const double t = bestOf([&] {
+        records::RecordFile f;
+        f.bind("Students.DAT");
+        f.openExisting(records::kStudentRecSize);
+        std::vector<TStudentRec> all(std::size_t(f.recordCount()));
+        f.readMany(all.data(), all.size());
+        for (const TStudentRec &r : all) {
+            sink += r.Shifr.text().size() + r.FIO.text().size() + r.Score.text().size() + r.Result.text().size()
+                  + r.Done.text().size();
+            for (int m = 1; m <= 6; ++m)
+                sink += r.mark(m).text().size();
+        }
+        f.close();
+    });
+    if (sink == 0)
+        std::printf("(nothing decoded)\n");
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+
+    std::printf("entering the journal tab, best of %d\n", kRuns);
+    std::printf("  %8s %12s %12s %12s %8s %8s\n", "records", "floor ms", "enter ms", "shown ms", "enter/fl", "shown/fl");
+    double perRecord[2] = {0, 0};
+    int k = 0;
+    for (int n : {10000, 100000}) {
+        writeJournal(n);
+        const double floor = floorTime();
+        korvel::TForm1 form;
+        form.SetUp();
+        form.show();
+        QCoreApplication::processEvents();
+        double enter = 1e100, shown = 1e100;
+        for (int r = 0; r < kRuns; ++r) {
+            const auto t0 = Clock::now();
+            form.ui()->PC1->selectByUser(1);
+            const auto t1 = Clock::now();
+            form.ui()->SG1->repaint();
+            QCoreApplication::processEvents();
+            const auto t2 = Clock::now();
+            enter = std::min(enter, std::chrono::duration<double, std::milli>(t1 - t0).count());
+            shown = std::min(shown, std::chrono::duration<double, std::milli>(t2 - t0).count());
+            if (form.ui()->SG1->rowCount() != n + 1)
+                std::printf("the grid shows %d rows\n", form.ui()->SG1->rowCount() - 1);
+            form.ui()->PC1->selectByUser(0);
+        }
+        perRecord[k++] = shown / n;
+        std::printf("  %8d %12.2f %12.2f %12.2f %8.2f %8.2f\n", n, floor, enter, shown, enter / floor, shown / floor);
+    }
+    std::printf("  cost per record, 100,000 against 10,000: %.2f (1.00 is linear)   goal: at most 5 x the floor\n",
+                perRecord[1] / perRecord[0]);
+    return 0;
+}
