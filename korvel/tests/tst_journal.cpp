@@ -1,0 +1,505 @@
+// The journal tab: entering and leaving, "Новая запись", "Записать",
+// "Удалить", the safe rewrite under the journal's lock (a failing write, a
+// Zentrav write-back during a rewrite, Zentrav's registration reading what the
+// teacher typed) and the print without a default printer.
+#include "korveltest.h"
+
+#include "records/datafiles.h"
+#include "records/saferewrite.h"
+#include "records/studentjournal.h"
+
+#include <QPushButton>
+
+#include <atomic>
+#include <thread>
+
+using korveltest::readRecords;
+using korveltest::student;
+using korveltest::texts;
+using korveltest::Window;
+using korveltest::writeRecords;
+using records::TStudentRec;
+
+namespace {
+
+std::vector<TStudentRec> students(int n)
+{
+    std::vector<TStudentRec> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(student(QString::number(101 + i), QStringLiteral("Студент %1").arg(i)));
+    return out;
+}
+
+// The codes of a journal, in file order.
+QStringList codesOf(const std::vector<TStudentRec> &recs)
+{
+    QStringList out;
+    for (const auto &r : recs)
+        out << QString::fromStdString(r.Shifr.text());
+    return out;
+}
+
+// A row as the grid shows a record.
+QStringList rowOf(int row, const TStudentRec &r)
+{
+    QStringList out{QString::number(row), QString::fromStdString(r.Shifr.text()), QString::fromStdString(r.FIO.text()),
+                    QString::fromStdString(r.Score.text()), QString::fromStdString(r.Result.text())};
+    for (int m = 1; m <= 6; ++m)
+        out << QString::fromStdString(r.mark(m).text());
+    out << QString::fromStdString(r.Done.text());
+    return out;
+}
+
+// The journal tab on a journal of `records` students (none: no file), entered.
+struct Journal : Window {
+    explicit Journal(int records)
+    {
+        if (records >= 0)
+            writeRecords(file(QStringLiteral("Students.DAT")), students(records));
+        selectTab(1);
+    }
+    toolkit::TStringGrid *grid() const { return ui->SG1; }
+    std::vector<TStudentRec> stored() const { return readRecords<TStudentRec>(file(QStringLiteral("Students.DAT"))); }
+    QStringList codesInGrid() const
+    {
+        QStringList out;
+        for (int r = 1; r < grid()->rowCount(); ++r)
+            out << grid()->cell(1, r);
+        return out;
+    }
+    QStringList numbersInGrid() const
+    {
+        QStringList out;
+        for (int r = 1; r < grid()->rowCount(); ++r)
+            out << grid()->cell(0, r);
+        return out;
+    }
+
+    void run(const QString &step)
+    {
+        if (step == QLatin1String("new"))
+            ui->btnNew1->click();
+        else if (step == QLatin1String("save"))
+            ui->btnUpdate1->click();
+        else if (step == QLatin1String("leave"))
+            selectTab(0);
+        else if (step == QLatin1String("enter"))
+            selectTab(1);
+        else if (step.startsWith(QLatin1String("row:")))
+            grid()->setCurrentCell(1, step.mid(4).toInt());
+        else if (step.startsWith(QLatin1String("code:")))
+            grid()->setCell(1, grid()->row(), step.mid(5));
+        else if (step.startsWith(QLatin1String("delete:"))) {
+            const QString answer = step.mid(7);
+            dialogs.answers.enqueue(answer == QLatin1String("yes") ? toolkit::DialogButton::Yes
+                                    : answer == QLatin1String("no") ? toolkit::DialogButton::No
+                                                                    : toolkit::DialogButton::Cancel);
+            ui->btnDelete1->click();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+};
+
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { records::setRewriteObserver({}); }
+
+    void enterWithNoJournal()
+    {
+        Journal j(-1);
+        QVERIFY(QFile::exists(j.file(QStringLiteral("Students.DAT"))));
+        QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), QByteArray());
+        QVERIFY(j.form.StudFile.isOpen());
+        QCOMPARE(j.grid()->rowCount(), 2);
+        QCOMPARE(j.grid()->rowTexts(1), QStringList(12, QString()));
+        QVERIFY(j.form.FNewStudent);
+        // "Записать" stores one record with every field empty, the code too.
+        j.run(QStringLiteral("save"));
+        TStudentRec empty;
+        std::memset(&empty, 0, sizeof empty);
+        QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), labtest::bytesOf(empty));
+        QVERIFY(!j.form.FNewStudent);
+    }
+
+    void enterWithAnEmptyJournal()
+    {
+        Window w;
+        w.ui->SG1->setRowTexts(1, texts({"x", "left", "over"}));
+        QVERIFY(labtest::writeBytes(w.file(QStringLiteral("Students.DAT")), QByteArray()));
+        w.selectTab(1);
+        QCOMPARE(w.ui->SG1->rowCount(), 2);
+        QCOMPARE(w.ui->SG1->rowTexts(1).mid(0, 3), texts({"x", "left", "over"}));
+        QVERIFY(!w.form.FNewStudent);
+        QVERIFY(w.dialogs.requests.isEmpty());
+    }
+
+    void enterWithRecords_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("three records") << QByteArray();
+        QTest::newRow("a partial record at the end") << QByteArray(40, 'p');
+    }
+    void enterWithRecords()
+    {
+        QFETCH(QByteArray, tail);
+        Window w;
+        const std::vector<TStudentRec> recs = students(3);
+        QVERIFY(labtest::writeBytes(w.file(QStringLiteral("Students.DAT")), korveltest::bytesOfAll(recs) + tail));
+        w.ui->SG1->setCurrentCell(5, 1);
+        w.selectTab(1);
+        QCOMPARE(w.ui->SG1->rowCount(), 4);
+        for (int r = 1; r <= 3; ++r)
+            QCOMPARE(w.ui->SG1->rowTexts(r), rowOf(r, recs[std::size_t(r - 1)]));
+        QCOMPARE(w.ui->SG1->row(), 1);
+        QCOMPARE(w.ui->SG1->col(), 1);
+        QVERIFY(!w.form.FNewStudent);
+        QCOMPARE(w.form.StudFile.position(), std::int64_t(2));
+        // The next rewrite stores the grid's rows only: the partial tail is gone.
+        w.ui->btnUpdate1->click();
+        QCOMPARE(labtest::readBytes(w.file(QStringLiteral("Students.DAT"))), korveltest::bytesOfAll(recs));
+    }
+
+    void damagedLengthBytes()
+    {
+        Window w;
+        TStudentRec r = student(QStringLiteral("101"), QString());
+        std::memset(r.FIO.chars, '\xE0', sizeof r.FIO.chars);
+        r.FIO.length = 200;
+        std::memset(r.Done.chars, 'd', sizeof r.Done.chars);
+        r.Done.length = 255;
+        writeRecords(w.file(QStringLiteral("Students.DAT")), std::vector<TStudentRec>{r});
+        w.selectTab(1);
+        QCOMPARE(w.ui->SG1->cell(2, 1), QString(30, QChar(0x0430)));
+        QCOMPARE(w.ui->SG1->cell(11, 1), QString(10, QLatin1Char('d')));
+        QCOMPARE(w.ui->SG1->cell(1, 1), QStringLiteral("101"));
+    }
+
+    // "Новая запись" from a journal of `records`, with the current row `row`.
+    void newRow_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("grid");  // the codes of the grid's rows
+        QTest::addColumn<QStringList>("file");  // the codes stored after "Записать"
+        QTest::addColumn<int>("currentRow");
+        QTest::newRow("in the middle") << 3 << texts({"row:2", "new"}) << texts({"101", "", "102", "103"})
+                                       << texts({"101", "", "102", "103"}) << 2;
+        QTest::newRow("at the last row") << 3 << texts({"row:3", "new"}) << texts({"101", "102", "", "103"})
+                                         << texts({"101", "102", "", "103"}) << 3;
+        QTest::newRow("at the first row") << 3 << texts({"new"}) << texts({"", "101", "102", "103"})
+                                          << texts({"", "101", "102", "103"}) << 1;
+        QTest::newRow("twice in an empty journal")
+            << 0 << texts({"new", "code:typed", "new"}) << texts({""}) << texts({""}) << 1;
+        QTest::newRow("twice with records adds one more row")
+            << 3 << texts({"row:2", "new", "code:201", "new"}) << texts({"101", "", "201", "102", "103"})
+            << texts({"101", "", "201", "102", "103"}) << 2;
+        QTest::newRow("three times with records")
+            << 2 << texts({"new", "code:201", "row:3", "new", "code:202", "new"})
+            << texts({"201", "101", "", "202", "102"}) << texts({"201", "101", "", "202", "102"}) << 3;
+    }
+    void newRow()
+    {
+        QFETCH(int, records);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, grid);
+        QFETCH(QStringList, file);
+        QFETCH(int, currentRow);
+        Journal j(records);
+        for (const QString &s : steps)
+            j.run(s);
+        QCOMPARE(j.codesInGrid(), grid);
+        QStringList numbers;
+        for (int r = 1; r <= grid.size(); ++r)
+            numbers << QString::number(r);
+        QCOMPARE(j.numbersInGrid(), numbers);
+        QCOMPARE(j.grid()->row(), currentRow);
+        QVERIFY(j.form.FNewStudent);
+        // The template row: its number, no name or code, the new-record values.
+        QCOMPARE(j.grid()->rowTexts(currentRow), QStringList{QString::number(currentRow)}
+                                                     + texts({"", "", "0", "не зачет", "-", "-", "-", "-", "-", "-", ""}));
+        // The file is untouched until "Записать".
+        QCOMPARE(codesOf(j.stored()), codesOf(students(records)));
+        j.run(QStringLiteral("save"));
+        QCOMPARE(codesOf(j.stored()), file);
+        QVERIFY(!j.form.FNewStudent);
+        QCOMPARE(j.grid()->row(), 1);
+    }
+
+    // "Записать" stores every cell cut to its field, whatever it holds, and the
+    // bytes behind each text are what the buffer held from the row before.
+    void saveStoresCellsCutToTheirFields()
+    {
+        Journal j(2);
+        const QString long40 = QString(40, QChar(0x0416));
+        j.grid()->setRowTexts(1, QStringList{QStringLiteral("1"), QStringLiteral("abcdefgh"), long40,
+                                              QStringLiteral("ab"), QStringLiteral("зачeт и ещё"), QStringLiteral("x"),
+                                              QStringLiteral("++"), QStringLiteral("+"), QString(), QStringLiteral("-"),
+                                              QStringLiteral("ё"), QStringLiteral("выполнена полностью")});
+        j.grid()->setCell(0, 2, QStringLiteral("not stored"));
+        j.run(QStringLiteral("save"));
+
+        // The buffer held the last record loaded; each row's fields go over it.
+        TStudentRec buffer = students(2).back();
+        std::vector<TStudentRec> expected;
+        for (int row = 1; row <= 2; ++row) {
+            const auto cell = [&](int c) { return j.grid()->cell(c, row).toStdString(); };
+            buffer.Shifr.setText(cell(1));
+            buffer.FIO.setText(cell(2));
+            buffer.Score.setText(cell(3));
+            buffer.Result.setText(cell(4));
+            for (int m = 1; m <= 6; ++m)
+                buffer.mark(m).setText(cell(4 + m));
+            buffer.Done.setText(cell(11));
+            expected.push_back(buffer);
+        }
+        QCOMPARE(korveltest::bytesOfAll(j.stored()), korveltest::bytesOfAll(expected));
+        const TStudentRec first = j.stored().at(0);
+        QCOMPARE(QByteArray::fromStdString(std::string(first.Shifr.bytes())), QByteArray("abcdef"));
+        QCOMPARE(QByteArray::fromStdString(std::string(first.FIO.bytes())), QByteArray(30, '\xC6'));
+        QCOMPARE(QByteArray::fromStdString(std::string(first.Result.bytes())), QByteArray("\xE7\xE0\xF7\x65\xF2 \xE8 "));
+        QCOMPARE(QByteArray::fromStdString(std::string(first.Mark2.bytes())), QByteArray("+"));
+        QCOMPARE(QByteArray::fromStdString(std::string(first.Done.bytes())), QByteArray("\xE2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE0 "));
+        // The grid keeps the whole texts until the journal is loaded again.
+        QCOMPARE(j.grid()->cell(2, 1), long40);
+    }
+
+    void deleteRow_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("grid");
+        QTest::addColumn<QStringList>("file");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("row 2 of 3") << 3 << texts({"row:2", "delete:yes"}) << texts({"101", "103"})
+                                    << texts({"101", "103"}) << false;
+        QTest::newRow("the last of 3") << 3 << texts({"row:3", "delete:yes"}) << texts({"101", "102"})
+                                       << texts({"101", "102"}) << false;
+        QTest::newRow("answered No") << 3 << texts({"row:2", "delete:no"}) << texts({"101", "102", "103"})
+                                     << texts({"101", "102", "103"}) << false;
+        QTest::newRow("the box closed goes on") << 3 << texts({"row:1", "delete:closed"}) << texts({"102", "103"})
+                                                << texts({"102", "103"}) << false;
+        QTest::newRow("the only record") << 1 << texts({"delete:yes"}) << texts({""}) << QStringList() << false;
+        QTest::newRow("a pending row fills the grid again")
+            << 3 << texts({"row:2", "new", "code:201", "delete:yes"}) << texts({"101", "102", "103"})
+            << texts({"101", "102", "103"}) << false;
+        QTest::newRow("a pending row, answered No")
+            << 3 << texts({"row:2", "new", "delete:no"}) << texts({"101", "", "102", "103"})
+            << texts({"101", "102", "103"}) << true;
+        QTest::newRow("a new journal: the first delete only ends the pending row")
+            << -1 << texts({"code:301", "delete:yes"}) << texts({"301"}) << QStringList() << false;
+        QTest::newRow("a new journal: the second delete blanks the row")
+            << -1 << texts({"code:301", "delete:yes", "delete:yes"}) << texts({""}) << QStringList() << false;
+    }
+    void deleteRow()
+    {
+        QFETCH(int, records);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, grid);
+        QFETCH(QStringList, file);
+        QFETCH(bool, pending);
+        Journal j(records);
+        for (const QString &s : steps)
+            j.run(s);
+        QCOMPARE(j.codesInGrid(), grid);
+        QCOMPARE(codesOf(j.stored()), file);
+        QCOMPARE(j.form.FNewStudent, pending);
+        for (const auto &r : j.dialogs.requests) {
+            QCOMPARE(r.kind, toolkit::DialogKind::Confirmation);
+            QCOMPARE(r.caption, QStringLiteral("Confirm"));
+            QCOMPARE(r.text, QStringLiteral("Вы уверены, что хотите удалить текущую запись?"));
+        }
+        QCOMPARE(j.dialogs.requests.size(), int(steps.filter(QStringLiteral("delete:")).size()));
+        if (!steps.last().endsWith(QLatin1String(":no"))) {
+            QCOMPARE(j.grid()->row(), 1);
+            QCOMPARE(j.grid()->col(), 1);
+        }
+        QCOMPARE(QDir::current().entryList({QStringLiteral("*.rewrite*")}, QDir::Files), QStringList());
+    }
+
+    void deleteRenumbersAndKeepsTheRecordsWhole()
+    {
+        Journal j(3);
+        j.run(QStringLiteral("row:2"));
+        j.run(QStringLiteral("delete:yes"));
+        QCOMPARE(j.numbersInGrid(), texts({"1", "2"}));
+        const std::vector<TStudentRec> all = students(3);
+        QCOMPARE(korveltest::bytesOfAll(j.stored()), korveltest::bytesOfAll(std::vector<TStudentRec>{all[0], all[2]}));
+    }
+
+    void deleteOfTheOnlyRecordBlanksItsRow()
+    {
+        Journal j(1);
+        j.grid()->setCurrentCell(4, 1);
+        j.run(QStringLiteral("delete:yes"));
+        QCOMPARE(j.grid()->rowTexts(1), QStringList(12, QString()));
+        QCOMPARE(j.grid()->rowCount(), 2);
+        QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), QByteArray());
+    }
+
+    // The pending row's delete leaves the question editor as it was.
+    void pendingDeleteLeavesTheQuestionEditor()
+    {
+        Window w;
+        w.ui->BBOpenF->click();
+        w.ui->btnNew->click();
+        w.ui->EQ->setText(QStringLiteral("вопрос"));
+        writeRecords(w.file(QStringLiteral("Students.DAT")), students(3));
+        w.selectTab(1);
+        w.ui->btnNew1->click();
+        w.dialogs.answers.enqueue(toolkit::DialogButton::Yes);
+        w.ui->btnDelete1->click();
+        QCOMPARE(w.ui->SG1->rowCount(), 4);
+        QVERIFY(w.form.FNewQuestion);
+        QVERIFY(!w.ui->btnNew->isEnabled() && w.ui->btnInsert->isEnabled());
+        QCOMPARE(w.ui->EQ->text(), QStringLiteral("вопрос"));
+        QCOMPARE(w.ui->btnUpdate->text(), QStringLiteral("&Записать в конец"));
+    }
+
+    void leaveAndComeBack_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("records replace the edits") << 2 << "101";
+        QTest::newRow("an empty journal keeps them") << 0 << "typed";
+    }
+    void leaveAndComeBack()
+    {
+        QFETCH(int, records);
+        QFETCH(QString, shown);
+        Journal j(records);
+        j.grid()->setCell(1, 1, QStringLiteral("typed"));
+        j.run(QStringLiteral("leave"));
+        QVERIFY(!j.form.StudFile.isOpen());
+        QCOMPARE(j.grid()->cell(1, 1), QStringLiteral("typed"));
+        j.run(QStringLiteral("enter"));
+        QCOMPARE(j.grid()->cell(1, 1), shown);
+        j.run(QStringLiteral("save"));
+        QCOMPARE(QString::fromStdString(j.stored().at(0).Shifr.text()), shown);
+    }
+
+    void failedEntryLeavesTheJournalClosed()
+    {
+        Window w;
+        writeRecords(w.file(QStringLiteral("Students.DAT")), students(2));
+        QVERIFY(labtest::setReadOnly(w.file(QStringLiteral("Students.DAT")), true));
+        w.ui->SG1->setCell(1, 1, QStringLiteral("kept"));
+        w.selectTab(1);
+        QVERIFY(labtest::setReadOnly(w.file(QStringLiteral("Students.DAT")), false));
+        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("File access denied.")});
+        QCOMPARE(w.ui->SG1->cell(1, 1), QStringLiteral("kept"));
+        for (QPushButton *b : {w.ui->btnNew1, w.ui->btnUpdate1}) {
+            w.dialogs.requests.clear();
+            b->click();
+            QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("I/O error 103.")});
+        }
+        QCOMPARE(codesOf(readRecords<TStudentRec>(w.file(QStringLiteral("Students.DAT")))), texts({"101", "102"}));
+    }
+
+    // A write failing in the middle of "Записать": the error box names the full
+    // copy; the grid still holds every row, so the next "Записать" writes them all.
+    void failingWriteInTheMiddleOfASave()
+    {
+        Journal j(4);
+        j.run(QStringLiteral("row:3"));
+        j.run(QStringLiteral("new"));
+        j.run(QStringLiteral("code:201"));
+        records::setRewriteObserver([](std::size_t record) {
+            if (record == 2)
+                throw records::EInOutError(records::kDiskFull);
+        });
+        j.run(QStringLiteral("save"));
+        const QString copy = j.file(QStringLiteral("Students.DAT.rewrite"));
+        QCOMPARE(j.dialogs.texts(),
+                 QStringList{QStringLiteral("Disk full. The complete new content is kept in %1.").arg(copy)});
+        const QStringList all = texts({"101", "102", "201", "103", "104"});
+        QCOMPARE(codesOf(readRecords<TStudentRec>(copy)), all);
+        QCOMPARE(codesOf(j.stored()), texts({"101", "102", "103", "104"}));
+        QCOMPARE(j.codesInGrid(), all);
+        QVERIFY(j.form.FNewStudent);
+        records::setRewriteObserver({});
+        j.dialogs.requests.clear();
+        j.run(QStringLiteral("save"));
+        QVERIFY(j.dialogs.requests.isEmpty());
+        QCOMPARE(codesOf(j.stored()), all);
+    }
+
+    // Zentrav writes its student back while "Удалить" rewrites the journal: the
+    // write-back waits for the rewrite and then finds its student by the code.
+    void zentravWriteBackDuringARewrite()
+    {
+        Journal j(3);
+        records::RecordFile zentrav;
+        zentrav.bind(records::kStudentsFile);
+        zentrav.openExisting(records::kStudentRecSize);
+        zentrav.seek(2);
+        TStudentRec theirs = students(3)[2];
+        theirs.Mark1.setText("+");
+        std::thread writer;
+        std::atomic<bool> started{false};
+        records::setRewriteObserver([&](std::size_t) {
+            if (!started.exchange(true))
+                writer = std::thread([&] { records::writeStudentBack(zentrav, theirs); });
+        });
+        j.run(QStringLiteral("row:1"));
+        j.run(QStringLiteral("delete:yes"));
+        writer.join();
+        QVERIFY(j.dialogs.texts().size() == 1);
+        const std::vector<TStudentRec> stored = j.stored();
+        QCOMPARE(codesOf(stored), texts({"102", "103"}));
+        QCOMPARE(labtest::bytesOf(stored[1]), labtest::bytesOf(theirs));
+        QCOMPARE(zentrav.position(), std::int64_t(1));
+    }
+
+    // What the teacher types counts for Zentrav: six "+" typed into the marks,
+    // written by "Записать", make the student's work complete when Zentrav's
+    // registration finds the record again.
+    void zentravReadsWhatTheTeacherTyped()
+    {
+        Journal j(2);
+        QVERIFY(j.active());
+        for (int c = 5; c <= 10; ++c) {
+            j.grid()->setFocus();
+            j.grid()->setCurrentCell(c, 2);
+            korveltest::typeText(QStringLiteral("+"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        j.grid()->setFocus();
+        j.grid()->setCurrentCell(2, 2);
+        korveltest::typeText(QStringLiteral("Иванов"));
+        // The click moves the focus to the button: the open edit reaches its cell.
+        QTest::mouseClick(j.ui->btnUpdate1, Qt::LeftButton);
+        records::RecordFile zentrav;
+        zentrav.bind(records::kStudentsFile);
+        records::openJournal(zentrav);
+        TStudentRec rec{};
+        const auto found = records::registerStudent(zentrav, 102, rec, [](TStudentRec &) {});
+        QCOMPARE(found, records::Registration::Found);
+        QCOMPARE(QString::fromStdString(rec.FIO.text()), QStringLiteral("Иванов"));
+        QVERIFY(records::allMarksMeasured(rec));
+        QCOMPARE(zentrav.recordCount(), std::int64_t(2));
+    }
+
+    // With no default printer the print fails with the platform's text, and the
+    // four buttons are back before the box shows it.
+    void printWithoutADefaultPrinter()
+    {
+        Journal j(2);
+        bool visibleAtTheBox = false;
+        j.dialogs.onDialog = [&](const toolkit::DialogRequest &) {
+            visibleAtTheBox = j.ui->btnNew1->isVisible() && j.ui->btnUpdate1->isVisible()
+                           && j.ui->btnDelete1->isVisible() && j.ui->Button1->isVisible();
+        };
+        j.ui->Button1->click();
+        QCOMPARE(j.dialogs.texts(), QStringList{QStringLiteral("There is no default printer currently selected.")});
+        QVERIFY(visibleAtTheBox);
+        QCOMPARE(codesOf(j.stored()), texts({"101", "102"}));
+    }
+};
+
+KORVEL_TEST_MAIN(TestJournal)
+#include "tst_journal.moc"
