@@ -1,0 +1,256 @@
+#include "xsession.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <set>
+
+// Xlib last: its macros (Bool, Status, None ...) would clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace systemtest {
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+}
+
+int distinctColours(const QImage &image)
+{
+    std::set<QRgb> colours;
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        colours.insert(line, line + img.width());
+    }
+    return int(colours.size());
+}
+
+double colourShare(const QImage &image, QRgb rgb)
+{
+    if (image.isNull())
+        return 0.0;
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    qint64 n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            n += (line[x] & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    }
+    return double(n) / (double(img.width()) * img.height());
+}
+
+double changedShare(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 changed = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            changed += (p[col] & 0xFFFFFF) != (q[col] & 0xFFFFFF);
+    }
+    return double(changed) / (double(x.width()) * x.height());
+}
+
+XSession::XSession() = default;
+
+XSession::~XSession()
+{
+    if (x_)
+        XCloseDisplay(x_);
+    if (xvfb_.state() != QProcess::NotRunning) {
+        xvfb_.terminate();
+        if (!xvfb_.waitForFinished(30000))
+            xvfb_.kill();
+        xvfb_.waitForFinished(-1);
+    }
+}
+
+bool XSession::start(QString *error)
+{
+    // -displayfd: the server takes the first free display number and writes it
+    // once it accepts clients, so two test runs never meet on one display.
+    xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                         QStringLiteral("tcp")});
+    if (!xvfb_.waitForStarted(30000)) {
+        *error = QStringLiteral("Xvfb did not start: ") + xvfb_.errorString();
+        return false;
+    }
+    if (!waitUntil([this] { return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning; })
+        || !xvfb_.canReadLine()) {
+        *error = QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(xvfb_.readAllStandardError());
+        return false;
+    }
+    display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine().trimmed());
+    x_ = XOpenDisplay(display_.toLatin1().constData());
+    if (!x_) {
+        *error = QStringLiteral("cannot open the display ") + display_;
+        return false;
+    }
+    QProcess setxkbmap;
+    setxkbmap.setProcessEnvironment(environment());
+    setxkbmap.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,ru")});
+    if (!setxkbmap.waitForFinished(30000) || setxkbmap.exitCode() != 0) {
+        *error = QStringLiteral("setxkbmap failed: ") + QString::fromLocal8Bit(setxkbmap.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+QProcessEnvironment XSession::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+QString XSession::xdo(const QStringList &args) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QList<unsigned long> XSession::windows(const QString &titleRegex) const
+{
+    // The title as getwindowname reads it (_NET_WM_NAME, UTF-8): the older
+    // WM_NAME that `search --name` matches is written in the program's
+    // character set, which is not UTF-8 when its regional settings are not
+    // installed on the machine.
+    const QRegularExpression title(titleRegex);
+    QList<unsigned long> ids;
+    const QString out = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                             QStringLiteral(".")});
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const unsigned long id = line.trimmed().toULong(&ok);
+        if (ok && title.match(xdo({QStringLiteral("getwindowname"), QString::number(id)})).hasMatch())
+            ids << id;
+    }
+    return ids;
+}
+
+unsigned long XSession::waitForWindow(const QString &titleRegex, int timeoutMs) const
+{
+    unsigned long id = 0;
+    waitUntil(
+        [&] {
+            const auto found = windows(titleRegex);
+            id = found.size() == 1 ? found.front() : 0;
+            return id != 0;
+        },
+        timeoutMs);
+    return id;
+}
+
+bool XSession::waitForNoWindow(const QString &titleRegex, int timeoutMs) const
+{
+    return waitUntil([&] { return windows(titleRegex).isEmpty(); }, timeoutMs);
+}
+
+QRect XSession::geometry(unsigned long window) const
+{
+    const QString out = xdo({QStringLiteral("getwindowgeometry"), QString::number(window)});
+    static const QRegularExpression re(QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(out);
+    if (!m.hasMatch())
+        return QRect();
+    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+}
+
+void XSession::click(QPoint at) const
+{
+    xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
+}
+
+void XSession::doubleClick(QPoint at) const
+{
+    xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+}
+
+void XSession::keys(const QStringList &names) const
+{
+    xdo(QStringList{QStringLiteral("key")} + names);
+}
+
+void XSession::key(const QString &name, int times) const
+{
+    if (times <= 0)
+        return;
+    xdo({QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(times), name});
+}
+
+void XSession::type(const QString &text) const
+{
+    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+}
+
+void XSession::focus(unsigned long window) const
+{
+    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
+}
+
+bool XSession::requestClose(unsigned long window) const
+{
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x_, window, False, NoEventMask, &ev) != 0;
+    XSync(x_, False);
+    return sent;
+}
+
+void XSession::resize(unsigned long window, QSize size) const
+{
+    xdo({QStringLiteral("windowsize"), QStringLiteral("--sync"), QString::number(window), QString::number(size.width()),
+         QString::number(size.height())});
+}
+
+QImage XSession::grab(const QRect &area) const
+{
+    const int sw = DisplayWidth(x_, DefaultScreen(x_)), sh = DisplayHeight(x_, DefaultScreen(x_));
+    const QRect r = (area.isNull() ? QRect(0, 0, sw, sh) : area).intersected(QRect(0, 0, sw, sh));
+    if (r.isEmpty())
+        return QImage();
+    XImage *xi = XGetImage(x_, DefaultRootWindow(x_), r.x(), r.y(), unsigned(r.width()), unsigned(r.height()), AllPlanes,
+                           ZPixmap);
+    if (!xi)
+        return QImage();
+    QImage image(r.width(), r.height(), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < r.width(); ++x) {
+            const unsigned long p = XGetPixel(xi, x, y);
+            line[x] = qRgb(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
+        }
+    }
+    XDestroyImage(xi);
+    return image;
+}
+
+} // namespace systemtest

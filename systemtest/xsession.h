@@ -1,0 +1,91 @@
+// A private X server (Xvfb) with no window manager, and what a user does on
+// it from outside the programs: the mouse and the keys through xdotool, the
+// close of a window as a window manager asks for it (WM_DELETE_WINDOW), and
+// the screen as the user sees it.
+//
+// Windows are found by their titles (regular expressions, matched whole as
+// written) among the mapped windows. Every wait here is on a
+// condition, polled in a bounded loop; a wait that runs out returns false.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct _XDisplay;
+
+namespace systemtest {
+
+// How long a wait for one condition may take before the test gives up. The
+// browser engine's first start on a loaded machine is the slowest of them.
+constexpr int kWaitMs = 90000;
+
+// Polls `condition` until it holds or `timeoutMs` have passed.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kWaitMs);
+
+// Distinct colours of an image: a blank or half-drawn screen has few.
+int distinctColours(const QImage &image);
+
+// The share (0..1) of pixels of exactly the colour `rgb`.
+double colourShare(const QImage &image, QRgb rgb);
+
+// The share (0..1) of pixels that differ between two images of one size.
+double changedShare(const QImage &a, const QImage &b);
+
+class XSession {
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    // Starts Xvfb on a display the server picks itself among the free ones,
+    // 1280 x 1024 at 24 bits, and gives its keyboard a Cyrillic group beside
+    // the Latin one, so that typed Russian text needs no remapping of keys.
+    bool start(QString *error);
+    QString display() const { return display_; }
+    // The environment of a program on this display, with the xcb platform.
+    QProcessEnvironment environment() const;
+
+    // xdotool with these arguments; its standard output, trimmed.
+    QString xdo(const QStringList &args) const;
+
+    // Visible windows whose title matches `titleRegex`, topmost last.
+    QList<unsigned long> windows(const QString &titleRegex) const;
+    // Waits for exactly one such window; 0 when none came.
+    unsigned long waitForWindow(const QString &titleRegex, int timeoutMs = kWaitMs) const;
+    bool waitForNoWindow(const QString &titleRegex, int timeoutMs = kWaitMs) const;
+    // The window's client area on the screen (xdotool getwindowgeometry).
+    QRect geometry(unsigned long window) const;
+
+    // A click of the left button at a point of the screen.
+    void click(QPoint at) const;
+    void doubleClick(QPoint at) const;
+    // Keys by their X names ("Return", "ctrl+a", "Right"), each pressed and released.
+    void keys(const QStringList &names) const;
+    void key(const QString &name, int times = 1) const;
+    // Text typed key by key into the window that has the focus.
+    void type(const QString &text) const;
+    // Gives a window the input focus, as a click on it would.
+    void focus(unsigned long window) const;
+    // Asks a window to close, as a window manager does for its close box.
+    bool requestClose(unsigned long window) const;
+    // Resizes a window as the user does by dragging its frame.
+    void resize(unsigned long window, QSize size) const;
+
+    // The screen, or a part of it, as it is shown now.
+    QImage grab(const QRect &area = QRect()) const;
+
+private:
+    QProcess xvfb_;
+    QString display_;
+    _XDisplay *x_ = nullptr;
+};
+
+} // namespace systemtest
