@@ -2,7 +2,9 @@
 # A private CUPS server for the print tests, never the machine's own: its own
 # configuration, spool and logs in a folder of the test, listening on a loopback
 # port, sharing nothing, with one PDF printer "labprinter" that writes each job
-# into <folder>/out/print.pdf, set as the default.
+# into <folder>/out/print.pdf, set as the default. The printer is cups-filters'
+# "Generic PDF Printer" on a file device: what reaches the file is the PDF that
+# the server's own filters made of the job.
 #
 #   cups-server.sh start <folder> <port>   starts it; returns once it answers
 #   cups-server.sh stop <folder>           stops it
@@ -18,6 +20,8 @@ case "$cmd" in
 start)
   port=${3:?port}
   command -v cupsd >/dev/null 2>&1 || { echo "cupsd is not installed" >&2; exit 3; }
+  ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+  [ -f "$ppd" ] || { echo "$ppd is missing (package cups-filters)" >&2; exit 3; }
   mkdir -p "$dir/conf/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/out"
   user=$(id -un)
   group=$(id -gn)
@@ -83,7 +87,7 @@ EOF
     fi
     sleep 0.1
   done
-  lpadmin -p labprinter -E -v "file://$dir/out/print.pdf" -P /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd 2>"$dir/log/lpadmin.out" || {
+  lpadmin -p labprinter -E -v "file://$dir/out/print.pdf" -P "$ppd" 2>"$dir/log/lpadmin.out" || {
     cat "$dir/log/lpadmin.out" >&2
     exit 5
   }
