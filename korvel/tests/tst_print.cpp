@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,8 +26,9 @@
 
 namespace {
 
-QString gCupsFolder;    // the server's folder, or empty when it could not start
-QString gCupsFailure;   // why it could not start
+QString gCupsFolder;      // the server's folder, or empty when it could not start
+QString gCupsFailure;     // why it could not start
+bool gCupsMissing = false; // CUPS is not installed here: the test is skipped, not failed
 
 int freeLoopbackPort()
 {
@@ -62,6 +64,7 @@ bool startCups(const QString &folder)
     const int rc = p ? ::pclose(p) : -1;
     if (rc != 0) {
         gCupsFailure = QString::fromLocal8Bit(out.trimmed());
+        gCupsMissing = rc > 0 && WIFEXITED(rc) && WEXITSTATUS(rc) == 3;
         return false;
     }
     qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(port));
@@ -126,17 +129,20 @@ class TestPrint : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (gCupsMissing)
+            QSKIP(qPrintable(gCupsFailure));
+        QVERIFY2(!gCupsFolder.isEmpty(), qPrintable(QStringLiteral("the private CUPS server did not start: ") + gCupsFailure));
+    }
+
     void defaultPrinterIsThePrivateOne()
     {
-        if (gCupsFolder.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no private CUPS server: ") + gCupsFailure));
         QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), QStringLiteral("labprinter"));
     }
 
     void printsTheWindowOnOnePage()
     {
-        if (gCupsFolder.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no private CUPS server: ") + gCupsFailure));
         const QString out = gCupsFolder + QStringLiteral("/out/print.pdf");
         QFile::remove(out);
 
