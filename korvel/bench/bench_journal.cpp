@@ -87,11 +87,12 @@ int main(int argc, char **argv)
 
     std::printf("entering the journal tab, best of %d\n", kRuns);
     std::printf("  %8s %12s %12s %12s %8s %8s\n", "records", "floor ms", "enter ms", "shown ms", "enter/fl", "shown/fl");
-    double perRecord[2] = {0, 0};
+    double enterPerRecord[2] = {0, 0}, shownPerRecord[2] = {0, 0};
+    double emptyEnter = 0, emptyShown = 0;
     int k = 0;
-    for (int n : {10000, 100000}) {
+    for (int n : {0, 10000, 100000}) {
         writeJournal(n);
-        const double floor = floorTime();
+        const double floor = n > 0 ? floorTime() : 0;
         korvel::TForm1 form;
         form.SetUp();
         form.show();
@@ -106,14 +107,23 @@ int main(int argc, char **argv)
             const auto t2 = Clock::now();
             enter = std::min(enter, std::chrono::duration<double, std::milli>(t1 - t0).count());
             shown = std::min(shown, std::chrono::duration<double, std::milli>(t2 - t0).count());
-            if (form.ui()->SG1->rowCount() != n + 1)
+            if (form.ui()->SG1->rowCount() != std::max(n + 1, 2))
                 std::printf("the grid shows %d rows\n", form.ui()->SG1->rowCount() - 1);
             form.ui()->PC1->selectByUser(0);
         }
-        perRecord[k++] = shown / n;
+        if (n == 0) {
+            // The fixed part: the tab's first paint of the window, with no record.
+            emptyEnter = enter;
+            emptyShown = shown;
+            std::printf("  %8s %12s %12.2f %12.2f\n", "empty", "-", enter, shown);
+            continue;
+        }
+        enterPerRecord[k] = (enter - emptyEnter) / n;
+        shownPerRecord[k++] = (shown - emptyShown) / n;
         std::printf("  %8d %12.2f %12.2f %12.2f %8.2f %8.2f\n", n, floor, enter, shown, enter / floor, shown / floor);
     }
-    std::printf("  cost per record, 100,000 against 10,000: %.2f (1.00 is linear)   goal: at most 5 x the floor\n",
-                perRecord[1] / perRecord[0]);
+    std::printf("  cost per record beyond the empty tab, 100,000 against 10,000 (1.00 is linear): enter %.2f, shown %.2f\n",
+                enterPerRecord[1] / enterPerRecord[0], shownPerRecord[1] / shownPerRecord[0]);
+    std::printf("  goal: at most 5 x the floor, growing linearly\n");
     return 0;
 }
