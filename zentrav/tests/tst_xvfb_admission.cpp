@@ -1,0 +1,185 @@
+// The real executable in a real X server (Xvfb), with the real message boxes:
+// a registration that fails on a missing "Qest.txt" shows the error box (caption
+// "zentrav") and stays on the registration page; the press repeated once the
+// file is there registers; ten answers that are all wrong bring the fail box,
+// while which the journal already holds "незачeт"; Enter closes it and the
+// program ends with exit code 0. Screenshots go to $LAB_BINARY_DIR/screenshots.
+#include "labtest.h"
+
+#include "records/records.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray questionFile(const char *name, int rightAnswer)
+{
+    records::TQuestionRec q;
+    std::memset(&q, 0, sizeof q);
+    q.Number = 1;
+    q.RightAnswer = rightAnswer;
+    q.Question.setText(std::string(name) + ": что измеряют на стенде?");
+    for (int n = 1; n <= 4; ++n)
+        q.answer(n).setText("Ответ " + std::to_string(n));
+    return labtest::bytesOf(q);
+}
+
+} // namespace
+
+class TestXvfbAdmission : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *tool : {"Xvfb", "import", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
+        }
+        xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QVERIFY(xvfb_.waitForStarted(-1));
+        QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 60000);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine().trimmed()));
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        shots_ = qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/screenshots");
+        QVERIFY(QDir().mkpath(shots_));
+    }
+
+    void cleanupTestCase()
+    {
+        if (xvfb_.state() != QProcess::NotRunning) {
+            xvfb_.terminate();
+            xvfb_.waitForFinished(-1);
+        }
+    }
+
+    void registrationAndAFailedTest()
+    {
+        labtest::ScopedLabFolder folder;
+        const QString source = qEnvironmentVariable("LAB_SOURCE_DIR");
+        QVERIFY(QFile::copy(source + QStringLiteral("/sample/1.rtf"), folder.file(QStringLiteral("1.rtf"))));
+        // A theory page of one colour, so that a screenshot tells when the engine has drawn it.
+        QVERIFY(labtest::writeBytes(folder.file(QStringLiteral("1.htm")),
+                                    "<html><body style='background:#ff00ff'>Теория</body></html>"));
+        // RightAnswer 4 on both files: with dxf1 left ticked every answer is wrong.
+        QVERIFY(labtest::writeBytes(folder.file(QStringLiteral("Qest1.txt")), questionFile("B", 4)));
+        const QString journal = folder.file(QStringLiteral("Students.DAT"));
+
+        QProcess zentrav;
+        QProcessEnvironment env = env_;
+        env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("stay"));
+        zentrav.setProcessEnvironment(env);
+        zentrav.setWorkingDirectory(folder.path());
+        zentrav.start(qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/zentrav/zentrav"), {});
+        QVERIFY(zentrav.waitForStarted(-1));
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += zentrav.readAllStandardError()).contains("shown\n"), 60000);
+
+        const QString pid = QString::number(zentrav.processId());
+        auto xdo = [&](const QStringList &args) { return run(QStringLiteral("xdotool"), args, env_).trimmed(); };
+        // The window is at 17, 0 and the server runs no window manager: a
+        // control at x, y of the page is at 17 + x, y on the screen.
+        auto click = [&](int x, int y) {
+            xdo({QStringLiteral("mousemove"), QString::number(17 + x), QString::number(y), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        };
+        // The message boxes carry the program's title, "zentrav"; the main window its caption.
+        auto box = [&] {
+            const QStringList ids = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &id : ids)
+                if (xdo({QStringLiteral("getwindowname"), id}) == QLatin1String("zentrav"))
+                    return id;
+            return QString();
+        };
+        // A real key through the XTEST extension, after the box has the focus. (A key
+        // sent to the window as an event is no real key: its release never
+        // arrives, and Qt then closes the next box at once.)
+        auto answerWithEnter = [&](const QString &id) {
+            xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+            xdo({QStringLiteral("key"), QStringLiteral("Return")});
+        };
+        // Every wait below also ends when the program is gone, and says why.
+        auto gone = [&] { return zentrav.state() != QProcess::Running; };
+        auto stderrText = [&] {
+            return QStringLiteral("the program ended (exit code %1): ").arg(zentrav.exitCode())
+                 + QString::fromUtf8(err += zentrav.readAllStandardError()).right(600);
+        };
+        auto screenshotTo = [&](const QString &path) {
+            run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, env_);
+        };
+        auto screenshot = [&](const char *name) { screenshotTo(shots_ + QLatin1Char('/') + QString::fromLatin1(name)); };
+
+        click(622 + 50, 514 + 20); // "Далее..." on the title page
+        click(272 + 101, 432 + 31); // "Регистрация", with "Qest.txt" missing
+        QString id;
+        QTRY_VERIFY_WITH_TIMEOUT(!(id = box()).isEmpty() || gone(), 60000);
+        QVERIFY2(!gone(), qPrintable(stderrText()));
+        screenshot("zentrav_xvfb_registration_error.png");
+        // The new student is in the journal already: registration stopped at the question file.
+        QCOMPARE(QFileInfo(journal).size(), qint64(records::kStudentRecSize));
+        answerWithEnter(id);
+        QTRY_VERIFY_WITH_TIMEOUT(box().isEmpty(), 60000);
+
+        QVERIFY(labtest::writeBytes(folder.file(QStringLiteral("Qest.txt")), questionFile("A", 4)));
+        click(272 + 101, 432 + 31); // "Регистрация" again: the record is found, not appended
+        // The browser engine replaces the window's native window while it starts,
+        // and a click sent meanwhile is lost: wait until it has drawn the page.
+        const QString probe = shots_ + QStringLiteral("/zentrav_xvfb_probe.png");
+        auto pixel = [&](int x, int y) {
+            screenshotTo(probe);
+            return QImage(probe).pixelColor(17 + x, y);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(gone() || pixel(340, 300) == QColor(255, 0, 255), 20000);
+        QVERIFY2(!gone(), qPrintable(stderrText()));
+        screenshot("zentrav_xvfb_theory.png");
+        // "Далее..." on the theory page: the browser's area turns into the dark question panel.
+        QTRY_VERIFY_WITH_TIMEOUT(gone() || (click(680 + 26, 518 + 20), qGray(pixel(340, 300).rgb()) < 100), 20000);
+        QVERIFY2(!gone(), qPrintable(stderrText()));
+        QFile::remove(probe);
+        for (int n = 1; n <= 10; ++n)
+            click(56 + 133, 478 + 18); // "OK"
+        QTRY_VERIFY_WITH_TIMEOUT(!(id = box()).isEmpty() || gone(), 60000);
+        QVERIFY2(!gone(), qPrintable(stderrText()));
+        screenshot("zentrav_xvfb_test_failed.png");
+
+        // While the fail box is shown the journal holds the verdict already.
+        const QByteArray bytes = labtest::readBytes(journal);
+        QCOMPARE(bytes.size(), int(records::kStudentRecSize));
+        records::TStudentRec rec;
+        std::memcpy(&rec, bytes.constData(), sizeof rec);
+        QCOMPARE(rec.Shifr.text(), std::string("123456"));
+        QCOMPARE(rec.Score.text(), std::string("0"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(&rec.Result), 8), QByteArray::fromHex("07EDE5E7E0F765F2"));
+        QCOMPARE(zentrav.state(), QProcess::Running);
+
+        answerWithEnter(id);
+        QVERIFY(zentrav.waitForFinished(-1));
+        QCOMPARE(zentrav.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(zentrav.exitCode(), 0);
+    }
+
+private:
+    QProcess xvfb_;
+    QProcessEnvironment env_;
+    QString shots_;
+};
+
+QTEST_MAIN(TestXvfbAdmission)
+#include "tst_xvfb_admission.moc"
