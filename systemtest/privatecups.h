@@ -1,11 +1,10 @@
-// A CUPS server of the test's own, on a free loopback port, with one queue
-// "LabPDF" that is the server's default and keeps every job whole in one file:
-// Korvel's print of its window arrives there as the PDF that Qt made. Nothing
-// of the machine's own printing is touched; a program reaches this server
-// through CUPS_SERVER.
+// The print tests' private CUPS server (korvel/tests/cups-server.sh): its own
+// configuration, spool and loopback port in a folder of the test, one PDF
+// printer "labprinter" set as the default that writes each job into
+// <folder>/out/print.pdf. Nothing of the machine's own printing is touched; a
+// program reaches this server through CUPS_SERVER.
 #pragma once
 
-#include <QProcess>
 #include <QString>
 
 namespace systemtest {
@@ -17,19 +16,18 @@ public:
     PrivateCups(const PrivateCups &) = delete;
     PrivateCups &operator=(const PrivateCups &) = delete;
 
-    // Writes the server's files under `folder`, starts cupsd and adds the queue.
-    bool start(const QString &folder, QString *error);
+    // Starts the server in `folder`, which the server's own user must be able
+    // to reach (a folder of its own under /tmp); `script` is cups-server.sh.
+    bool start(const QString &script, const QString &folder, QString *error);
 
-    QString server() const { return server_; }   // "127.0.0.1:port", for CUPS_SERVER
-    QString queue() const { return QStringLiteral("LabPDF"); }
-    QString outputFile() const { return output_; } // where the next job lands
+    QString server() const { return server_; } // "127.0.0.1:port", for CUPS_SERVER
+    QString queue() const { return QStringLiteral("labprinter"); }
+    QString outputFile() const { return folder_ + QStringLiteral("/out/print.pdf"); }
 
 private:
-    bool tool(const QString &program, const QStringList &args, QString *output = nullptr) const;
-
-    QProcess cupsd_;
+    QString script_;
+    QString folder_;
     QString server_;
-    QString output_;
 };
 
 } // namespace systemtest

@@ -141,6 +141,7 @@ private:
     bool waitForJournal(const std::vector<TStudentRec> &expected);
 
     systemtest::XSession x_;
+    QTemporaryDir cupsFolder_; // outlives the server that works in it
     systemtest::PrivateCups cups_;
     QTemporaryDir lab_;
     QTemporaryDir home_;
@@ -159,7 +160,7 @@ private:
 
 void TestSystem::initTestCase()
 {
-    for (const char *tool : {"Xvfb", "xdotool", "setxkbmap", "cupsd", "lpadmin", "lpstat", "pdftoppm"})
+    for (const char *tool : {"Xvfb", "xdotool", "setxkbmap", "cupsd", "lpadmin", "lpstat", "pdftoppm", "pdfinfo"})
         QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()
                      || QFile::exists(QStringLiteral("/usr/sbin/") + QString::fromLatin1(tool)),
                  qPrintable(QStringLiteral("%1 is not installed (./lab installs it)").arg(QString::fromLatin1(tool))));
@@ -183,7 +184,9 @@ void TestSystem::initTestCase()
         QVERIFY(QFile::copy(source + QStringLiteral("/sample/") + QString::fromLatin1(name), lab(QString::fromLatin1(name))));
 
     QVERIFY2(x_.start(&error), qPrintable(error));
-    QVERIFY2(cups_.start(home_.filePath(QStringLiteral("cups")), &error), qPrintable(error));
+    QVERIFY(cupsFolder_.isValid());
+    QVERIFY2(cups_.start(source + QStringLiteral("/korvel/tests/cups-server.sh"), cupsFolder_.path(), &error),
+             qPrintable(error));
     std::memset(&korvelQuestRec_, 0, sizeof korvelQuestRec_);
     std::memset(&student_, 0, sizeof student_);
 }
@@ -193,6 +196,10 @@ void TestSystem::cleanup()
     if (QTest::currentTestFailed()) {
         broken_ = true;
         shot(QStringLiteral("failure_%1").arg(QString::fromLatin1(QTest::currentTestFunction())));
+        // The print server's logs, for a print that did not arrive.
+        const QDir logs(cupsFolder_.filePath(QStringLiteral("log")));
+        for (const QString &log : logs.entryList(QDir::Files))
+            QFile::copy(logs.filePath(log), shots_ + QStringLiteral("/cups_") + log);
     }
     for (auto &p : programs_) {
         if (p->state() != QProcess::NotRunning) {
@@ -713,17 +720,37 @@ void TestSystem::korvelShowsEditsAndPrintsTheJournal()
     // "Печать ": the window's picture as one PDF page on the default printer.
     QVERIFY(!QFileInfo::exists(cups_.outputFile()));
     x_.click(at(kForm_, QStringLiteral("Button1"), page));
-    QVERIFY(waitUntil([&] { return QFileInfo::exists(cups_.outputFile()); }));
+    // The printer's file device writes the page as the filters make it: the
+    // PDF in a printer-language wrapper, whole once the wrapper's last
+    // "universal exit" follows the PDF's end mark.
+    const QByteArray exit = "\x1b%-12345X";
+    QByteArray job;
+    QVERIFY(waitUntil([&] {
+        job = readFile(cups_.outputFile());
+        const qsizetype end = job.lastIndexOf("%%EOF");
+        return end >= 0 && (job.trimmed().endsWith("%%EOF") || job.indexOf(exit, end) >= 0);
+    }));
     QVERIFY(x_.windows(kKorvelBox).isEmpty());
-    const QByteArray pdf = readFile(cups_.outputFile());
-    QVERIFY2(pdf.startsWith("%PDF-"), pdf.left(16).constData());
-    QFile::copy(cups_.outputFile(), shots_ + QStringLiteral("/korvel_journal_print.pdf"));
+    const qsizetype pdfStart = job.indexOf("%PDF-");
+    QVERIFY2(pdfStart >= 0, job.left(64).toHex(' ').constData());
+    const QByteArray pdf = job.mid(pdfStart, job.lastIndexOf("%%EOF") + 5 - pdfStart);
+    const QString pdfFile = shots_ + QStringLiteral("/korvel_journal_print.pdf");
+    {
+        QFile f(pdfFile);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size());
+    }
+    // One page, the window's picture on it.
+    const QString png = QStringLiteral("%1/%2_korvel_journal_print").arg(shots_).arg(++shotNo_, 2, 10, QLatin1Char('0'));
     QProcess render;
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
-                                              QStringLiteral("-singlefile"), cups_.outputFile(),
-                                              shots_ + QStringLiteral("/%1_korvel_journal_print").arg(++shotNo_, 2, 10, QLatin1Char('0'))});
+                                              QStringLiteral("-singlefile"), pdfFile, png});
     QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
-    const QImage printed(shots_ + QStringLiteral("/%1_korvel_journal_print.png").arg(shotNo_, 2, 10, QLatin1Char('0')));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdfFile});
+    QVERIFY(info.waitForFinished(60000) && info.exitCode() == 0);
+    QVERIFY2(QString::fromLatin1(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("(^|\\n)Pages:\\s+1\\n"))),
+             "one page");
+    const QImage printed(png + QStringLiteral(".png"));
     QVERIFY(systemtest::distinctColours(printed) > 50);
 
     QVERIFY(x_.requestClose(main));
