@@ -14,18 +14,34 @@ TImage::TImage(QWidget *parent) : QWidget(parent)
 void TImage::setPicture(const QPixmap &picture)
 {
     picture_ = picture;
+    pending_ = false;
     update();
 }
 
 void TImage::setPictureFile(const QString &path)
 {
     pictureFile_ = path;
-    const QString lower = path.toLower();
-    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
-        picture_ = QPixmap::fromImage(decodeJpegFile(path));
-    else
-        picture_ = QPixmap(path);
+    picture_ = QPixmap();
+    pending_ = true;
     update();
+}
+
+QPixmap TImage::picture() const
+{
+    decodePending();
+    return picture_;
+}
+
+void TImage::decodePending() const
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    const QString lower = pictureFile_.toLower();
+    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
+        picture_ = QPixmap::fromImage(decodeJpegFile(pictureFile_));
+    else
+        picture_ = QPixmap(pictureFile_);
 }
 
 void TImage::setStretch(bool stretch)
@@ -36,6 +52,7 @@ void TImage::setStretch(bool stretch)
 
 void TImage::paintEvent(QPaintEvent *)
 {
+    decodePending();
     if (picture_.isNull())
         return;
     QPainter p(this);

@@ -1,6 +1,8 @@
 // TImage: a picture on a form, drawn at its natural size from the top left
 // corner, or stretched to the control. JPEG pictures (the page backgrounds) are
-// decoded with libjpeg (jpeg.h); others through Qt's image readers.
+// decoded with libjpeg (jpeg.h); others through Qt's image readers. A picture
+// given by its file is decoded when it is first drawn or asked for, so that the
+// pages a program does not show yet cost nothing at its start.
 #pragma once
 
 #include <QPixmap>
@@ -18,7 +20,7 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget *parent = nullptr);
 
-    QPixmap picture() const { return picture_; }
+    QPixmap picture() const;
     void setPicture(const QPixmap &picture);
     // A file or resource path (":/art/bg_title.jpg"); ".jpg"/".jpeg" go through libjpeg.
     QString pictureFile() const { return pictureFile_; }
@@ -30,7 +32,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap picture_;
+    void decodePending() const;
+
+    mutable QPixmap picture_;
+    mutable bool pending_ = false;
     QString pictureFile_;
     bool stretch_ = false;
 };

@@ -2,13 +2,15 @@
 
 #include "errors.h"
 #include "guarded.h"
+#include "webengine/engineview.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -22,9 +24,53 @@ void prepareBrowserEngine()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+namespace {
+
+// The engine module's entry point, loaded once; the module stays loaded.
+ToolkitCreateEngineView engineEntry()
+{
+    static ToolkitCreateEngineView entry = nullptr;
+    static QString failure;
+    if (entry)
+        return entry;
+    QStringList candidates = {QCoreApplication::applicationDirPath() + QStringLiteral("/toolkit_webengine.so")};
+#ifdef TOOLKIT_WEBENGINE_MODULE
+    candidates.prepend(QFile::decodeName(TOOLKIT_WEBENGINE_MODULE));
+#endif
+    for (const QString &path : candidates) {
+        if (!QFileInfo::exists(path))
+            continue;
+        QLibrary module(path);
+        entry = reinterpret_cast<ToolkitCreateEngineView>(module.resolve(TOOLKIT_ENGINE_ENTRY));
+        if (entry)
+            return entry;
+        failure = module.errorString();
+    }
+    if (failure.isEmpty())
+        failure = QStringLiteral("%1 not found").arg(candidates.join(QStringLiteral(", ")));
+    throw EControlError(QStringLiteral("The browser engine cannot be loaded: %1").arg(failure));
+}
+
+} // namespace
+
 TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {}
 
 TWebBrowser::~TWebBrowser() = default;
+
+QWidget *TWebBrowser::view() const
+{
+    return engine_ ? engine_->widget() : nullptr;
+}
+
+QUrl TWebBrowser::url() const
+{
+    return engine_ ? engine_->url() : QUrl();
+}
+
+QString TWebBrowser::title() const
+{
+    return engine_ ? engine_->title() : QString();
+}
 
 QUrl TWebBrowser::addressToUrl(const QString &address)
 {
@@ -45,35 +91,36 @@ void TWebBrowser::Navigate(const QString &address)
     const QUrl url = addressToUrl(address);
     if (!url.isValid() || url.isEmpty())
         throw EControlError(QStringLiteral("Cannot navigate to \"%1\"").arg(address));
-    if (!view_)
+    if (!engine_)
         createView();
     url_ = url;
-    view_->load(url);
+    engine_->load(url);
 }
 
 void TWebBrowser::createView()
 {
-    view_ = new QWebEngineView(this);
-    view_->setGeometry(rect());
-    connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    engine_.reset(engineEntry()(this));
+    engine_->onLoadFinished = [this](bool ok) {
         ++loadsFinished_;
         lastLoadOk_ = ok;
         if (OnDocumentComplete)
             guarded([this, ok] { OnDocumentComplete(ok); });
-    });
-    view_->show();
+    };
+    QWidget *view = engine_->widget();
+    view->setGeometry(rect());
+    view->show();
 }
 
 void TWebBrowser::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (view_)
-        view_->setGeometry(rect());
+    if (engine_)
+        engine_->widget()->setGeometry(rect());
 }
 
 void TWebBrowser::paintEvent(QPaintEvent *)
 {
-    if (view_)
+    if (engine_)
         return;
     QPainter p(this);
     p.fillRect(rect(), Qt::white);

@@ -1,11 +1,13 @@
 // TWebBrowser: the browser control of the theory page, on Qt WebEngine.
 //
 // The engine costs hundreds of milliseconds and a helper process
-// (QtWebEngineProcess), so the control holds no engine until its first
-// navigation: before it, it is a blank white area. Navigate() starts loading
+// (QtWebEngineProcess), and its libraries alone slow every start, so the
+// control loads the engine module (webengine/engineview.h) and makes its view
+// only at the first navigation: before it, it is a blank white area. Navigate() starts loading
 // and returns at once; the page loads on its own and a page that cannot be
 // found is shown by the engine itself. An address that cannot be navigated to
-// at all (empty, or not a valid address) raises EControlError.
+// at all (empty, or not a valid address), or an engine that cannot be loaded,
+// raises EControlError.
 //
 // prepareBrowserEngine() must run before the QApplication is created: the
 // engine needs contexts shared between windows, and, when the program runs as
@@ -17,10 +19,11 @@
 #include <QWidget>
 
 #include <functional>
-
-class QWebEngineView;
+#include <memory>
 
 namespace toolkit {
+
+class EngineView;
 
 void prepareBrowserEngine();
 
@@ -41,8 +44,11 @@ public:
     std::function<void(bool ok)> OnDocumentComplete;
 
     // The engine's view; nullptr before the first navigation.
-    QWebEngineView *view() const { return view_; }
+    QWidget *view() const;
+    // The address asked for last, and what the engine shows now.
     QUrl locationUrl() const { return url_; }
+    QUrl url() const;
+    QString title() const;
     int loadsFinished() const { return loadsFinished_; }
     bool lastLoadOk() const { return lastLoadOk_; }
 
@@ -53,7 +59,7 @@ protected:
 private:
     void createView();
 
-    QWebEngineView *view_ = nullptr;
+    std::unique_ptr<EngineView> engine_;
     QUrl url_;
     int loadsFinished_ = 0;
     bool lastLoadOk_ = false;

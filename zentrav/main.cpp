@@ -29,7 +29,7 @@ protected:
                 std::fputs("shown\n", stderr);
                 std::fflush(stderr);
                 if (quit)
-                    QCoreApplication::quit();
+                    QCoreApplication::exit(0); // quit() would ask the window, which refuses
             });
         }
         return QObject::eventFilter(watched, event);

@@ -8,7 +8,6 @@
 #include "toolkit/guarded.h"
 #include "toolkit/webbrowser.h"
 
-#include <QWebEngineView>
 #include <QtTest>
 
 #include <set>
@@ -102,7 +101,7 @@ private slots:
         QCOMPARE(completed.size(), 0); // Navigate does not wait for the page
         QTRY_COMPARE_WITH_TIMEOUT(completed, QList<bool>{true}, 60000);
         QVERIFY(browser->lastLoadOk());
-        QCOMPARE(browser->view()->url(), QUrl::fromLocalFile(folder_->file(QStringLiteral("1.htm"))));
+        QCOMPARE(browser->url(), QUrl::fromLocalFile(folder_->file(QStringLiteral("1.htm"))));
         QVERIFY(labtest::countEngineProcesses() > 0);
         // Something is drawn: the heading, the green block and the text.
         QTRY_VERIFY_WITH_TIMEOUT(distinctColours(browser->grab().toImage()) > 8, 60000);

@@ -11,7 +11,6 @@
 #include "toolkit/webbrowser.h"
 #include "zentrav/form1.h"
 
-#include <QWebEngineView>
 #include <QtTest>
 
 #include <set>
@@ -50,7 +49,7 @@ private slots:
         QVERIFY(browser->lastLoadOk());
         QVERIFY(labtest::countEngineProcesses() > 0);
         QCOMPARE(browser->view()->geometry(), QRect(0, 0, 607, 363));
-        QVERIFY(!browser->view()->title().isEmpty());
+        QVERIFY(!browser->title().isEmpty());
 
         // Drawn: text and figures give many colours, not a blank frame.
         auto colours = [&] {

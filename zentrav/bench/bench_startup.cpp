@@ -1,0 +1,173 @@
+// Start-up of Zentrav: from process start to the title page painted, against
+// a bare Qt window started the same way in the same run (this executable with
+// --bare: the same libraries, a window of the same size, the same mark).
+//
+// Each program is started with LAB_STARTUP_MARK=1: it writes "shown" to stderr
+// after its window's first paint and ends. The times are medians of several
+// runs after a warm-up, under the offscreen platform and, when Xvfb is
+// installed, in a real X server. Also checks that no browser-engine process
+// (QtWebEngineProcess) runs while the title page is shown.
+#include "toolkit/tests/engineprocesses.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 15;
+
+// The same mark as the program's: "shown" after the first paint, then quit.
+class StartupMark : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("shown\n", stderr);
+                std::fflush(stderr);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool done_ = false;
+};
+
+int bareWindow(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("bare"));
+    window.resize(733, 562);
+    window.move(17, 0);
+    StartupMark mark;
+    window.installEventFilter(&mark);
+    window.show();
+    return app.exec();
+}
+
+// Milliseconds from the start of the process to its "shown"; -1 on failure.
+double timeToShown(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                   const QString &folder)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.setReadChannel(QProcess::StandardError);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, args);
+    QByteArray err;
+    double shown = -1;
+    while (p.waitForReadyRead(-1)) {
+        err += p.readAllStandardError();
+        if (err.contains("shown\n")) {
+            shown = double(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return -1;
+    return shown;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+void measure(const char *platform, const QProcessEnvironment &base, const QString &folder)
+{
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("1"));
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString zentrav = QStringLiteral(ZENTRAV_EXE);
+    // Warm-up: the libraries and pictures into the page cache.
+    timeToShown(self, {QStringLiteral("--bare")}, env, folder);
+    timeToShown(zentrav, {}, env, folder);
+    std::vector<double> bare, program;
+    for (int i = 0; i < kRuns; ++i) {
+        bare.push_back(timeToShown(self, {QStringLiteral("--bare")}, env, folder));
+        program.push_back(timeToShown(zentrav, {}, env, folder));
+    }
+    if (std::count(bare.begin(), bare.end(), -1.0) || std::count(program.begin(), program.end(), -1.0)) {
+        std::printf("%-10s a run failed\n", platform);
+        return;
+    }
+    const double b = median(bare), z = median(program);
+    std::printf("%-10s bare Qt window %7.1f ms   zentrav title page %7.1f ms   ratio %.2fx (goal <= 1.3x)\n",
+                platform, b, z, z / b);
+    std::fflush(stdout);
+}
+
+// Starts Zentrav and leaves it on its title page; counts the engine's processes below it.
+void checkNoEngine(const QProcessEnvironment &base, const QString &folder)
+{
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("stay"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.setReadChannel(QProcess::StandardError);
+    p.start(QStringLiteral(ZENTRAV_EXE), {});
+    QByteArray err;
+    while (!err.contains("shown\n") && p.waitForReadyRead(-1))
+        err += p.readAllStandardError();
+    std::printf("browser-engine processes while the title page is shown: %d\n",
+                labtest::countEngineProcesses(p.processId()));
+    p.kill();
+    p.waitForFinished(-1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
+        return bareWindow(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QTemporaryDir lab;
+    const QString source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../sample/1.rtf");
+    QFile::copy(source, lab.filePath(QStringLiteral("1.rtf")));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    measure("offscreen", env, lab.path());
+
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        std::printf("xcb        Xvfb not installed: not measured\n");
+        checkNoEngine(env, lab.path());
+        return 0;
+    }
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp")});
+    while (!xvfb.canReadLine() && xvfb.waitForReadyRead(-1)) {
+    }
+    const QString display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    measure("xcb (Xvfb)", env, lab.path());
+    checkNoEngine(env, lab.path());
+    xvfb.terminate();
+    xvfb.waitForFinished(-1);
+    return 0;
+}
