@@ -98,6 +98,32 @@ private slots:
         const QImage natural = image.grab().toImage();
         QVERIFY(near(natural.pixel(60, 44), qRgb(240, 240, 0)));
     }
+
+    // A picture given by its file is read when first drawn or asked for (the
+    // pages not shown yet cost nothing at start); a picture set later wins.
+    void pictureFileDecodedWhenFirstNeeded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bg.jpg"));
+        TImage image;
+        image.resize(64, 48);
+        image.setPictureFile(path); // not there yet: nothing is read now
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(encodeJpeg(quarters()));
+        f.close();
+        QVERIFY(near(image.grab().toImage().pixel(60, 44), qRgb(240, 240, 0)));
+        QCOMPARE(image.pictureFile(), path);
+
+        TImage replaced;
+        replaced.resize(64, 48);
+        replaced.setPictureFile(path);
+        QPixmap red(64, 48);
+        red.fill(QColor(200, 0, 0));
+        replaced.setPicture(red);
+        QCOMPARE(replaced.picture().toImage().pixel(60, 44), qRgb(200, 0, 0));
+        QCOMPARE(replaced.grab().toImage().pixel(60, 44), qRgb(200, 0, 0));
+    }
 };
 
 QTEST_MAIN(TestJpeg)
