@@ -1,6 +1,10 @@
 // Start-up of Zentrav: from process start to the title page painted, against
 // a bare Qt window started the same way in the same run (this executable with
-// --bare: the same libraries, a window of the same size, the same mark).
+// --bare: Qt Widgets only, a window of the same size, the same mark). A second
+// floor, --bare-gl, is the bare window with the one thing the browser engine
+// demands before the application exists: OpenGL contexts shared between
+// windows (Qt::AA_ShareOpenGLContexts), which makes Qt create a GL context at
+// start where the platform has OpenGL (xcb: the Mesa driver is loaded).
 //
 // Each program is started with LAB_STARTUP_MARK=1: it writes "shown" to stderr
 // after its window's first paint and ends. The times are medians of several
@@ -48,8 +52,10 @@ private:
     bool done_ = false;
 };
 
-int bareWindow(int argc, char *argv[])
+int bareWindow(int argc, char *argv[], bool sharedGl)
 {
+    if (sharedGl)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("bare"));
@@ -101,18 +107,22 @@ void measure(const char *platform, const QProcessEnvironment &base, const QStrin
     // Warm-up: the libraries and pictures into the page cache.
     timeToShown(self, {QStringLiteral("--bare")}, env, folder);
     timeToShown(zentrav, {}, env, folder);
-    std::vector<double> bare, program;
+    std::vector<double> bare, bareGl, program;
     for (int i = 0; i < kRuns; ++i) {
         bare.push_back(timeToShown(self, {QStringLiteral("--bare")}, env, folder));
+        bareGl.push_back(timeToShown(self, {QStringLiteral("--bare-gl")}, env, folder));
         program.push_back(timeToShown(zentrav, {}, env, folder));
     }
-    if (std::count(bare.begin(), bare.end(), -1.0) || std::count(program.begin(), program.end(), -1.0)) {
-        std::printf("%-10s a run failed\n", platform);
-        return;
+    for (const auto *v : {&bare, &bareGl, &program}) {
+        if (std::count(v->begin(), v->end(), -1.0)) {
+            std::printf("%-10s a run failed\n", platform);
+            return;
+        }
     }
-    const double b = median(bare), z = median(program);
-    std::printf("%-10s bare Qt window %7.1f ms   zentrav title page %7.1f ms   ratio %.2fx (goal <= 1.3x)\n",
-                platform, b, z, z / b);
+    const double b = median(bare), g = median(bareGl), z = median(program);
+    std::printf("%-10s bare window %6.1f ms   bare window, shared GL %6.1f ms   zentrav title page %6.1f ms\n"
+                "%-10s ratio %.2fx to the bare window (goal <= 1.3x), %.2fx to the bare window with shared GL\n",
+                platform, b, g, z, "", z / b, z / g);
     std::fflush(stdout);
 }
 
@@ -140,7 +150,9 @@ void checkNoEngine(const QProcessEnvironment &base, const QString &folder)
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
-        return bareWindow(argc, argv);
+        return bareWindow(argc, argv, false);
+    if (argc > 1 && qstrcmp(argv[1], "--bare-gl") == 0)
+        return bareWindow(argc, argv, true);
 
     QCoreApplication app(argc, argv);
     QTemporaryDir lab;
