@@ -334,26 +334,36 @@ private slots:
     void pagesDrawn_data()
     {
         QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("instructions");
         QTest::addColumn<int>("colours");
-        QTest::newRow("title") << "1_1" << 1000;
-        QTest::newRow("registration") << "1" << 1000;
-        QTest::newRow("theory") << "1_2" << 1000;
-        QTest::newRow("test") << "2" << 1000;
-        QTest::newRow("bench") << "3" << 50;
+        QTest::newRow("title") << "1_1" << false << 1000;
+        QTest::newRow("registration") << "1" << false << 1000;
+        QTest::newRow("theory") << "1_2" << false << 1000;
+        QTest::newRow("test") << "2" << false << 1000;
+        QTest::newRow("bench") << "3" << false << 50;
+        QTest::newRow("bench, instructions open") << "3" << true << 50;
     }
     void pagesDrawn()
     {
         QFETCH(QString, page);
+        QFETCH(bool, instructions);
         QFETCH(int, colours);
         TForm1 form;
         control<toolkit::TNotebook>(form, "Nb1")->setActivePage(page);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *bar = control<toolkit::TdxfOutlookBar>(form, "dxfOutlookBar1");
+        auto *group2 = control<toolkit::TdxfOutlookGroup>(form, "OutlookGroup2");
+        if (instructions) {
+            QTest::mouseClick(bar->headerOf(group2), Qt::LeftButton);
+            QVERIFY(control(form, "RichEdit1")->isVisible());
+            QVERIFY(!control(form, "BenchGroup1")->isVisible());
+        }
         const QImage image = form.grab().toImage();
         QVERIFY2(distinctColours(image) >= colours, qPrintable(QString::number(distinctColours(image))));
         const QString dir = qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/screenshots");
         if (QDir().mkpath(dir))
-            image.save(dir + QStringLiteral("/zentrav_page_%1.png").arg(page));
+            image.save(dir + QStringLiteral("/zentrav_page_%1%2.png").arg(page, instructions ? QStringLiteral("_instructions") : QString()));
     }
 
     void pageMoves()
