@@ -128,6 +128,8 @@ private:
     bool shotWindow(const QString &name, unsigned long window);
     // Waits until `area` differs from `before` in at least `share` of its pixels.
     bool waitForChange(const QRect &area, const QImage &before, double share = 0.01);
+    // Waits until two grabs of `area` in a row are the same.
+    bool waitForStill(const QRect &area);
     // Presses a key in a message box and waits until the box is gone.
     bool answer(unsigned long box, const QString &key);
 
@@ -271,6 +273,17 @@ bool TestSystem::shotWindow(const QString &name, unsigned long window)
 bool TestSystem::waitForChange(const QRect &area, const QImage &before, double share)
 {
     return waitUntil([&] { return systemtest::changedShare(x_.grab(area), before) >= share; });
+}
+
+bool TestSystem::waitForStill(const QRect &area)
+{
+    QImage last = x_.grab(area);
+    return waitUntil([&] {
+        const QImage now = x_.grab(area);
+        const bool still = now == last;
+        last = now;
+        return still;
+    });
 }
 
 bool TestSystem::answer(unsigned long box, const QString &key)
@@ -507,14 +520,7 @@ bool TestSystem::zentravToTheTest(QProcess *zentrav, const QString &prefix)
     if (!waitForChange(g, before, 0.3) || !waitUntil(showsTheTheory))
         return false;
     // The engine draws in steps; the page is kept once it stands still.
-    QImage page = x_.grab(browser);
-    if (!waitUntil([&] {
-            const QImage now = x_.grab(browser);
-            const bool still = systemtest::changedShare(now, page) == 0.0;
-            page = now;
-            return still;
-        })
-        || !shot(prefix + QStringLiteral("theory"), g))
+    if (!waitForStill(browser) || !shot(prefix + QStringLiteral("theory"), g))
         return false;
 
     before = x_.grab(g);
@@ -624,6 +630,7 @@ void TestSystem::zentravPassesAndMeasuresAll()
         const QString name = QString::fromLatin1(measurements[m].name);
         measurements[m].steps();
         QVERIFY2(x_.windows(kZentravBox).isEmpty(), qPrintable(name + QStringLiteral(": a box before the last step")));
+        QVERIFY(waitForStill(g));
         QVERIFY(shot(QStringLiteral("zentrav_%1_set").arg(name), g));
         measurements[m].last();
         // The information box, then (after the sixth) the completion box; the
@@ -711,7 +718,6 @@ void TestSystem::korvelShowsEditsAndPrintsTheJournal()
     x_.click(cell);
     x_.type(QStringLiteral("-"));
     x_.keys({QStringLiteral("Return")});
-    before = x_.grab(g);
     x_.click(at(kForm_, QStringLiteral("btnUpdate1"), page));
     student_.Mark2.setText(records::words::kMarkOpen);
     QVERIFY(waitForJournal({student_}));
