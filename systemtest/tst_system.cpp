@@ -348,22 +348,17 @@ void TestSystem::korvelFormToQuestion(const Question &q)
         korvelQuestRec_.answer(a).setText(q.answers[a - 1].toStdString());
 }
 
-// "Новая запись", then the two numbers and the five texts typed into the boxes.
+// "Новая запись", then the question, its four answers and the two numbers
+// typed into the boxes one after the other in the tab order, Tab between them.
 bool TestSystem::korvelTypeQuestion(QPoint page, const Question &q)
 {
     x_.click(at(kForm_, QStringLiteral("btnNew"), page));
-    const auto typeInto = [&](const QString &box, const QString &text) {
-        // A number box is clicked on its text, left of its arrows.
-        const QRect r = kForm_.rect(box).translated(page);
-        x_.click(box.startsWith(QLatin1String("SpinEdit")) ? QPoint(r.left() + 8, r.center().y()) : r.center());
-        x_.keys({QStringLiteral("ctrl+a")});
-        x_.type(text);
-    };
-    typeInto(QStringLiteral("SpinEdit1"), QString::number(q.number));
-    typeInto(QStringLiteral("SpinEdit2"), QString::number(q.right));
-    typeInto(QStringLiteral("EQ"), q.text);
-    for (int a = 1; a <= 4; ++a)
-        typeInto(QStringLiteral("EA%1").arg(a), q.answers[a - 1]);
+    x_.click(at(kForm_, QStringLiteral("EQ"), page));
+    QStringList fields{q.text};
+    for (const QString &a : q.answers)
+        fields << a;
+    fields << QString::number(q.number) << QString::number(q.right);
+    x_.type(fields.join(QLatin1Char('\t')));
     return true;
 }
 

@@ -198,12 +198,13 @@ void XSession::key(const QString &name, int times) const
 {
     if (times <= 0)
         return;
-    xdo({QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(times), name});
+    xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("--repeat"),
+         QString::number(times), name});
 }
 
 void XSession::type(const QString &text) const
 {
-    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), text});
 }
 
 void XSession::focus(unsigned long window) const

@@ -70,7 +70,8 @@ public:
     // Keys by their X names ("Return", "ctrl+a", "Right"), each pressed and released.
     void keys(const QStringList &names) const;
     void key(const QString &name, int times = 1) const;
-    // Text typed key by key into the window that has the focus.
+    // Text typed key by key into the window that has the focus; a tab
+    // character is the Tab key.
     void type(const QString &text) const;
     // Gives a window the input focus, as a click on it would.
     void focus(unsigned long window) const;
