@@ -32,7 +32,7 @@ double bestOf(int runs, F &&f)
 
 int main()
 {
-    char dir[] = "/tmp/bench_records_XXXXXX";
+    char dir[] = "/tmp/benchmark_records_XXXXXX";
     if (!mkdtemp(dir))
         return 1;
     const std::string path = std::string(dir) + "/Students.DAT";

@@ -2,9 +2,9 @@
 // against a bare Qt window with one focused edit box in the ordinary event loop
 // (the floor: the same blinking cursor) and the loop that yields and polls
 // instead of waiting for the next event (what the wait would cost).
-//   bench_access            runs the three and prints their shares of one core
-//   bench_access --bare     the bare window (started by the bench itself)
-//   bench_access --polling  a password-like window polled in a yielding loop
+//   benchmark_access            runs the three and prints their shares of one core
+//   benchmark_access --bare     the bare window (started by the bench itself)
+//   benchmark_access --polling  a password-like window polled in a yielding loop
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>

@@ -35,7 +35,7 @@ double bestOf(int runs, F &&f)
 
 int main()
 {
-    char dir[] = "/tmp/bench_registration_XXXXXX";
+    char dir[] = "/tmp/benchmark_registration_XXXXXX";
     if (!mkdtemp(dir))
         return 1;
     const std::string path = std::string(dir) + "/Students.DAT";
@@ -91,7 +91,7 @@ int main()
         f.close();
     });
 
-    std::printf("bench_registration: %ld-record journal\n", kRecords);
+    std::printf("benchmark_registration: %ld-record journal\n", kRecords);
     std::printf("  floor: one read of the whole file          %8.3f ms\n", floor);
     std::printf("  registration, code of the last record      %8.3f ms  ratio %.2fx (goal <= 5x)\n", found,
                 found / floor);
