@@ -2,9 +2,9 @@
 // reading it, filling the grid, and the first paint), against the floor of
 // reading and decoding the same records with records/ in the same run.
 #include "korvel/form1.h"
+#include "korvel/tests/korvelcontrols.h"
 #include "records/recordfile.h"
 #include "records/records.h"
-#include "ui_form1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,21 +95,22 @@ int main(int argc, char **argv)
         const double floor = n > 0 ? floorTime() : 0;
         korvel::TForm1 form;
         form.SetUp();
+        const korveltest::Form1Controls ui(form);
         form.show();
         QCoreApplication::processEvents();
         double enter = 1e100, shown = 1e100;
         for (int r = 0; r < kRuns; ++r) {
             const auto t0 = Clock::now();
-            form.ui()->PC1->selectByUser(1);
+            ui.PC1->selectByUser(1);
             const auto t1 = Clock::now();
-            form.ui()->SG1->repaint();
+            ui.SG1->repaint();
             QCoreApplication::processEvents();
             const auto t2 = Clock::now();
             enter = std::min(enter, std::chrono::duration<double, std::milli>(t1 - t0).count());
             shown = std::min(shown, std::chrono::duration<double, std::milli>(t2 - t0).count());
-            if (form.ui()->SG1->rowCount() != std::max(n + 1, 2))
-                std::printf("the grid shows %d rows\n", form.ui()->SG1->rowCount() - 1);
-            form.ui()->PC1->selectByUser(0);
+            if (ui.SG1->rowCount() != std::max(n + 1, 2))
+                std::printf("the grid shows %d rows\n", ui.SG1->rowCount() - 1);
+            ui.PC1->selectByUser(0);
         }
         if (n == 0) {
             // The fixed part: the tab's first paint of the window, with no record.

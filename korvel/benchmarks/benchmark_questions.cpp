@@ -2,10 +2,10 @@
 // editor's commands, against the floor of one read plus one write of the whole
 // file (with and without forcing it onto the disk), measured in the same run.
 #include "korvel/form1.h"
+#include "korvel/tests/korvelcontrols.h"
 #include "records/recordfile.h"
 #include "records/records.h"
 #include "toolkit/dialogs.h"
-#include "ui_form1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +94,8 @@ int main(int argc, char **argv)
 
     korvel::TForm1 form;
     form.SetUp();
-    form.ui()->BBOpenF->click();
+    const korveltest::Form1Controls ui(form);
+    ui.BBOpenF->click();
     auto gotoRecord = [&](int n) {
         form.QuestFile.seek(n);
         form.ShowQuestion();
@@ -106,7 +107,7 @@ int main(int argc, char **argv)
         for (int at : {0, kRecords / 2}) {
             gotoRecord(at);
             form.NewQuestion();
-            form.ui()->EQ->setText(QStringLiteral("Новый вопрос"));
+            ui.EQ->setText(QStringLiteral("Новый вопрос"));
             auto t0 = Clock::now();
             form.InsertQuestion();
             const double ins = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "dialogrecorder.h"
+#include "korvelcontrols.h"
 #include "labtest.h"
 
 #include "korvel/form1.h"
 #include "records/recordfile.h"
 #include "records/records.h"
-#include "ui_form1.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -105,7 +105,8 @@ struct Window {
     labtest::ScopedLabFolder lab;
     labtest::DialogRecorder dialogs;
     korvel::TForm1 form;
-    korvel::Ui::TForm1 *ui = form.ui();
+    Form1Controls controls{form};
+    Form1Controls *ui = &controls;
 
     Window()
     {

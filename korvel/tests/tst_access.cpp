@@ -1,13 +1,12 @@
 // The access check: the code kept as a hash, the wait of the password window
 // with its cases, and the change of the code from the terminal.
 #include "dialogrecorder.h"
+#include "korvelcontrols.h"
 #include "labtest.h"
 
 #include "korvel/accesscode.h"
 #include "korvel/form1.h"
 #include "korvel/splashform.h"
-#include "ui_form1.h"
-#include "ui_splashform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QLineEdit>
@@ -189,17 +188,18 @@ private slots:
     void passwordWindow()
     {
         TSplashForm splash;
+        const korveltest::SplashControls ui(splash);
         QCOMPARE(splash.windowTitle(), QStringLiteral("Ввод пароля"));
         QCOMPARE(splash.pos(), QPoint(192, 107));
-        QCOMPARE(splash.ui()->Label1->text(), QStringLiteral("Введите пароль :"));
+        QCOMPARE(ui.Label1->text(), QStringLiteral("Введите пароль :"));
         QCOMPARE(splash.edit()->text(), QStringLiteral("617124030289"));
         QCOMPARE(splash.edit()->echoMode(), QLineEdit::Password);
         QCOMPARE(splash.edit()->geometry(), QRect(200, 58, 273, 32));
-        QCOMPARE(splash.ui()->Label1->font().pixelSize(), 24);
-        QVERIFY(splash.ui()->Label1->font().bold() && splash.ui()->Label1->font().italic());
+        QCOMPARE(ui.Label1->font().pixelSize(), 24);
+        QVERIFY(ui.Label1->font().bold() && ui.Label1->font().italic());
         QCOMPARE(splash.edit()->font().pixelSize(), 19);
-        QVERIFY(QFontMetrics(splash.ui()->Label1->font()).horizontalAdvance(splash.ui()->Label1->text())
-                <= splash.ui()->Label1->width());
+        QVERIFY(QFontMetrics(ui.Label1->font()).horizontalAdvance(ui.Label1->text())
+                <= ui.Label1->width());
         // Every character shows as an asterisk.
         QVERIFY(splash.edit()->styleSheet().contains(QStringLiteral("lineedit-password-character: 42")));
     }
@@ -258,8 +258,9 @@ private slots:
         if (granted) {
             // The password window is gone and the set-up ran.
             QVERIFY(form.findChildren<TSplashForm *>().isEmpty());
-            QCOMPARE(form.ui()->PC1->activePageIndex(), 0);
-            QVERIFY(form.ui()->BBOpenF->isVisibleTo(&form));
+            const korveltest::Form1Controls ui(form);
+            QCOMPARE(ui.PC1->activePageIndex(), 0);
+            QVERIFY(ui.BBOpenF->isVisibleTo(&form));
         }
     }
 
