@@ -11,8 +11,8 @@ function(lab_add_qt_tests prefix)
     set(target ${prefix}_${name})
     add_executable(${target} ${src})
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
-    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/testing ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} labtesting Qt6::Test)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LAB_SOURCE_DIR=${PROJECT_SOURCE_DIR};LAB_BINARY_DIR=${PROJECT_BINARY_DIR}"

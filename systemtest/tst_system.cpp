@@ -41,7 +41,7 @@
 
 using records::TQuestionRec;
 using records::TStudentRec;
-using systemtest::waitUntil;
+using labtest::waitUntil;
 
 namespace {
 
@@ -142,9 +142,9 @@ private:
     bool zentravToTheTest(QProcess *zentrav, const QString &prefix);
     bool waitForJournal(const std::vector<TStudentRec> &expected);
 
-    systemtest::XSession x_;
+    labtest::XSession x_;
     QTemporaryDir cupsFolder_; // outlives the server that works in it
-    systemtest::PrivateCups cups_;
+    labtest::PrivateCups cups_;
     QTemporaryDir lab_;
     QTemporaryDir home_;
     QString shots_;
@@ -187,7 +187,7 @@ void TestSystem::initTestCase()
 
     QVERIFY2(x_.start(&error), qPrintable(error));
     QVERIFY(cupsFolder_.isValid());
-    QVERIFY2(cups_.start(source + QStringLiteral("/korvel/tests/cups-server.sh"), cupsFolder_.path(), &error),
+    QVERIFY2(cups_.start(cupsFolder_.path(), &error),
              qPrintable(error));
     std::memset(&korvelQuestRec_, 0, sizeof korvelQuestRec_);
     std::memset(&student_, 0, sizeof student_);
@@ -258,7 +258,7 @@ bool TestSystem::shot(const QString &name, const QRect &area)
     const QImage image = x_.grab(area);
     const QString file = QStringLiteral("%1/%2_%3.png").arg(shots_).arg(++shotNo_, 2, 10, QLatin1Char('0')).arg(name);
     image.save(file);
-    const int colours = systemtest::distinctColours(image);
+    const int colours = labtest::distinctColours(image);
     if (colours <= 50)
         qWarning("%s: only %d colours", qPrintable(file), colours);
     return !image.isNull() && colours > 50;
@@ -272,7 +272,7 @@ bool TestSystem::shotWindow(const QString &name, unsigned long window)
 
 bool TestSystem::waitForChange(const QRect &area, const QImage &before, double share)
 {
-    return waitUntil([&] { return systemtest::changedShare(x_.grab(area), before) >= share; });
+    return waitUntil([&] { return labtest::changedShare(x_.grab(area), before) >= share; });
 }
 
 bool TestSystem::waitForStill(const QRect &area)
@@ -304,7 +304,7 @@ void TestSystem::korvelRefusesAWrongCode()
     QVERIFY(splash);
     const QRect g = x_.geometry(splash);
     const QRect edit = kSplash_.rect(QStringLiteral("Edit1")).translated(g.topLeft());
-    QVERIFY(waitUntil([&] { return systemtest::distinctColours(x_.grab(g)) > 50; }));
+    QVERIFY(waitUntil([&] { return labtest::distinctColours(x_.grab(g)) > 50; }));
     QVERIFY(shotWindow(QStringLiteral("korvel_password"), splash));
 
     // The box has the focus with its placeholder selected: the first key replaces it.
@@ -328,7 +328,7 @@ unsigned long TestSystem::korvelUnlocked(QProcess *korvel)
     if (!splash)
         return 0;
     const QRect g = x_.geometry(splash);
-    if (!waitUntil([&] { return systemtest::distinctColours(x_.grab(g)) > 50; }))
+    if (!waitUntil([&] { return labtest::distinctColours(x_.grab(g)) > 50; }))
         return 0;
     // No Enter: the window goes as soon as the box holds the code.
     x_.type(QStringLiteral("2847"));
@@ -336,7 +336,7 @@ unsigned long TestSystem::korvelUnlocked(QProcess *korvel)
     if (!main || !x_.waitForNoWindow(kKorvelPassword) || korvel->state() != QProcess::Running)
         return 0;
     const QRect m = x_.geometry(main);
-    return waitUntil([&] { return systemtest::distinctColours(x_.grab(m)) > 50; }) ? main : 0;
+    return waitUntil([&] { return labtest::distinctColours(x_.grab(m)) > 50; }) ? main : 0;
 }
 
 void TestSystem::korvelFormToQuestion(const Question &q)
@@ -377,7 +377,7 @@ void TestSystem::korvelWritesTheQuestionFiles()
     const QPoint page = g.topLeft() + kTabPageInset;
     QVERIFY(waitUntil([&] {
         const QImage i = x_.grab(g);
-        return systemtest::distinctColours(i) > 50;
+        return labtest::distinctColours(i) > 50;
     }));
     QVERIFY(shotWindow(QStringLiteral("korvel_questions_choice"), main));
 
@@ -483,7 +483,7 @@ bool TestSystem::zentravToTheTest(QProcess *zentrav, const QString &prefix)
         return false;
     const QRect g = x_.geometry(win);
     const QPoint o = g.topLeft();
-    if (!waitUntil([&] { return systemtest::distinctColours(x_.grab(g)) > 1000; }) || !shot(prefix + QStringLiteral("title"), g))
+    if (!waitUntil([&] { return labtest::distinctColours(x_.grab(g)) > 1000; }) || !shot(prefix + QStringLiteral("title"), g))
         return false;
 
     QImage before = x_.grab(g);
@@ -509,8 +509,8 @@ bool TestSystem::zentravToTheTest(QProcess *zentrav, const QString &prefix)
     // 1.htm is seen by its own colours: the page's background and its headings.
     const auto showsTheTheory = [&] {
         const QImage now = x_.grab(browser);
-        return systemtest::colourShare(now, qRgb(0xfb, 0xfb, 0xf6)) > 0.4
-               && systemtest::colourShare(now, qRgb(0x00, 0x33, 0x80)) > 0.001;
+        return labtest::colourShare(now, qRgb(0xfb, 0xfb, 0xf6)) > 0.4
+               && labtest::colourShare(now, qRgb(0x00, 0x33, 0x80)) > 0.001;
     };
     if (!waitForChange(g, before, 0.3) || !waitUntil(showsTheTheory))
         return false;
@@ -752,7 +752,7 @@ void TestSystem::korvelShowsEditsAndPrintsTheJournal()
     QVERIFY2(QString::fromLatin1(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("(^|\\n)Pages:\\s+1\\n"))),
              "one page");
     const QImage printed(png + QStringLiteral(".png"));
-    QVERIFY(systemtest::distinctColours(printed) > 50);
+    QVERIFY(labtest::distinctColours(printed) > 50);
 
     QVERIFY(x_.requestClose(main));
     QVERIFY(finished(korvel));

@@ -5,6 +5,7 @@
 #include "korvel/tests/korvelcontrols.h"
 #include "records/recordfile.h"
 #include "records/records.h"
+#include "testing/besttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,24 +16,13 @@
 #include <cstring>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using labtest::bestOf;
+using labtest::Clock;
 using records::TStudentRec;
 
 namespace {
 
 constexpr int kRuns = 5;
-
-template <typename F>
-double bestOf(F &&f)
-{
-    double best = 1e100;
-    for (int r = 0; r < kRuns; ++r) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return best;
-}
 
 void writeJournal(int n)
 {
@@ -57,7 +47,7 @@ void writeJournal(int n)
 double floorTime()
 {
     std::size_t sink = 0;
-    const double t = bestOf([&] {
+    const double t = bestOf(kRuns, [&] {
         records::RecordFile f;
         f.bind("Students.DAT");
         f.openExisting(records::kStudentRecSize);

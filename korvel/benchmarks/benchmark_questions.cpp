@@ -5,6 +5,7 @@
 #include "korvel/tests/korvelcontrols.h"
 #include "records/recordfile.h"
 #include "records/records.h"
+#include "testing/besttime.h"
 #include "toolkit/dialogs.h"
 
 #include <QApplication>
@@ -18,25 +19,14 @@
 #include <unistd.h>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using labtest::bestOf;
+using labtest::Clock;
 using records::TQuestionRec;
 
 namespace {
 
 constexpr int kRecords = 1000;
 constexpr int kRuns = 15;
-
-template <typename F>
-double bestOf(F &&f)
-{
-    double best = 1e100;
-    for (int r = 0; r < kRuns; ++r) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return best;
-}
 
 void writeFile(const char *path, const std::vector<TQuestionRec> &recs)
 {
@@ -47,7 +37,7 @@ void writeFile(const char *path, const std::vector<TQuestionRec> &recs)
 
 double floorTime(bool durable)
 {
-    return bestOf([&] {
+    return bestOf(kRuns, [&] {
         records::RecordFile f;
         f.bind("Qest.txt");
         f.openExisting(records::kQuestionRecSize);

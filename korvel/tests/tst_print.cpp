@@ -1,10 +1,11 @@
 // The print of the journal on a real printer path: a private CUPS server (its
 // own configuration, spool and loopback port, started and stopped by this test
-// through cups-server.sh) with a PDF printer that writes into a file, set as
+// through testing/privatecups.h) with a PDF printer that writes into a file, set as
 // the default. The test prints and reads what reached the file: one page, the
 // window's picture without the four buttons, its aspect kept, drawn from the top
 // left corner, filling the printable width.
 #include "korveltest.h"
+#include "privatecups.h"
 
 #include "toolkit/print.h"
 
@@ -15,68 +16,11 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
-QString gCupsFolder;      // the server's folder, or empty when it could not start
-QString gCupsFailure;     // why it could not start
-bool gCupsMissing = false; // CUPS is not installed here: the test is skipped, not failed
-
-int freeLoopbackPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-        && ::getsockname(s, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(s);
-    return port;
-}
-
-QString script()
-{
-    return QStringLiteral(KORVEL_TESTS_DIR "/cups-server.sh");
-}
-
-// Runs the script before QApplication exists, so the printing support meets
-// CUPS_SERVER from the start.
-bool startCups(const QString &folder)
-{
-    const int port = freeLoopbackPort();
-    const QByteArray cmd = QFile::encodeName(QStringLiteral("'%1' start '%2' %3 2>&1").arg(script(), folder).arg(port));
-    FILE *p = ::popen(cmd.constData(), "r");
-    QByteArray out;
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p))
-        out += buf;
-    const int rc = p ? ::pclose(p) : -1;
-    if (rc != 0) {
-        gCupsFailure = QString::fromLocal8Bit(out.trimmed());
-        gCupsMissing = rc > 0 && WIFEXITED(rc) && WEXITSTATUS(rc) == 3;
-        return false;
-    }
-    qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(port));
-    return true;
-}
-
-void stopCups(const QString &folder)
-{
-    const QByteArray cmd = QFile::encodeName(QStringLiteral("'%1' stop '%2'").arg(script(), folder));
-    if (std::system(cmd.constData()) != 0)
-        std::fprintf(stderr, "the private CUPS server did not stop\n");
-}
+labtest::PrivateCups *gCups = nullptr; // the server, or null when it could not start
+QString gCupsFailure;                   // why it could not start
+bool gCupsMissing = false;              // CUPS is not installed here: the test is skipped, not failed
 
 // The box around everything that is not white, in a picture of the page.
 QRect inkBox(const QImage &page)
@@ -133,7 +77,7 @@ private slots:
     {
         if (gCupsMissing)
             QSKIP(qPrintable(gCupsFailure));
-        QVERIFY2(!gCupsFolder.isEmpty(), qPrintable(QStringLiteral("the private CUPS server did not start: ") + gCupsFailure));
+        QVERIFY2(gCups, qPrintable(gCupsFailure));
     }
 
     void defaultPrinterIsThePrivateOne()
@@ -143,7 +87,7 @@ private slots:
 
     void printsTheWindowOnOnePage()
     {
-        const QString out = gCupsFolder + QStringLiteral("/out/print.pdf");
+        const QString out = gCups->outputFile();
         QFile::remove(out);
 
         Window w;
@@ -174,7 +118,7 @@ private slots:
         // The document has no name.
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:[ \\t]*\\n"))), qPrintable(info));
 
-        const QString png = gCupsFolder + QStringLiteral("/out/page");
+        const QString png = gCups->folder() + QStringLiteral("/out/page");
         QVERIFY(run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
                                                  QStringLiteral("-singlefile"), out, png}));
         const QImage page = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
@@ -211,21 +155,20 @@ private slots:
 int main(int argc, char *argv[])
 {
     QTemporaryDir configHome;
-    QTemporaryDir cups;
-    cups.setAutoRemove(true);
+    QTemporaryDir cupsFolder;
     korveltest::isolateFromTheUser(configHome.path());
-    if (startCups(cups.path()))
-        gCupsFolder = cups.path();
-    int rc;
-    {
-        QApplication app(argc, argv);
-        TestPrint test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        rc = QTest::qExec(&test, argc, argv);
+    // Started before QApplication, so the printing support meets CUPS_SERVER from the start.
+    labtest::PrivateCups cups;
+    if (cups.start(cupsFolder.path(), &gCupsFailure)) {
+        gCups = &cups;
+        qputenv("CUPS_SERVER", cups.server().toLatin1());
+    } else {
+        gCupsMissing = cups.missing();
     }
-    if (!gCupsFolder.isEmpty())
-        stopCups(gCupsFolder);
-    return rc;
+    QApplication app(argc, argv);
+    TestPrint test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_print.moc"

@@ -3,6 +3,7 @@
 // one read of the whole file, measured in the same run.
 #include "records/recordfile.h"
 #include "records/records.h"
+#include "testing/besttime.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,23 +13,8 @@
 #include <vector>
 
 using namespace records;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-template <typename F>
-double bestOf(int runs, F &&f)
-{
-    double best = 1e100;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
-} // namespace
+using labtest::bestOf;
+using labtest::Clock;
 
 int main()
 {

@@ -11,6 +11,7 @@
 // runs after a warm-up, under the offscreen platform and, when Xvfb is
 // installed, in a real X server. Also checks that no browser-engine process
 // (QtWebEngineProcess) runs while the title page is shown.
+#include "testing/xsession.h"
 #include "toolkit/tests/engineprocesses.h"
 
 #include <QApplication>
@@ -168,18 +169,14 @@ int main(int argc, char *argv[])
         checkNoEngine(env, lab.path());
         return 0;
     }
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    while (!xvfb.canReadLine() && xvfb.waitForReadyRead(-1)) {
+    labtest::XSession x;
+    QString error;
+    if (!x.start(&error, QSize(1024, 768))) {
+        std::printf("xcb        %s: not measured\n", qPrintable(error));
+        return 1;
     }
-    const QString display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display);
+    env = x.environment();
     measure("xcb (Xvfb)", env, lab.path());
     checkNoEngine(env, lab.path());
-    xvfb.terminate();
-    xvfb.waitForFinished(-1);
     return 0;
 }

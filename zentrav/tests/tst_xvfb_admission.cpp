@@ -5,6 +5,7 @@
 // while which the journal already holds "незачeт"; Enter closes it and the
 // program ends with exit code 0. Screenshots go to $LAB_BINARY_DIR/screenshots.
 #include "labtest.h"
+#include "xsession.h"
 
 #include "records/records.h"
 
@@ -15,15 +16,6 @@
 #include <cstring>
 
 namespace {
-
-QString run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QByteArray questionFile(const char *name, int rightAnswer)
 {
@@ -45,28 +37,14 @@ class TestXvfbAdmission : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"Xvfb", "import", "xdotool"}) {
+        for (const char *tool : {"Xvfb", "xdotool", "setxkbmap"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
         }
-        xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(xvfb_.waitForStarted(-1));
-        QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 60000);
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine().trimmed()));
-        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QString error;
+        QVERIFY2(x_.start(&error, QSize(1024, 768)), qPrintable(error));
         shots_ = qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/screenshots");
         QVERIFY(QDir().mkpath(shots_));
-    }
-
-    void cleanupTestCase()
-    {
-        if (xvfb_.state() != QProcess::NotRunning) {
-            xvfb_.terminate();
-            xvfb_.waitForFinished(-1);
-        }
     }
 
     void registrationAndAFailedTest()
@@ -82,7 +60,7 @@ private slots:
         const QString journal = folder.file(QStringLiteral("Students.DAT"));
 
         QProcess zentrav;
-        QProcessEnvironment env = env_;
+        QProcessEnvironment env = x_.environment();
         env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("stay"));
         zentrav.setProcessEnvironment(env);
         zentrav.setWorkingDirectory(folder.path());
@@ -91,29 +69,22 @@ private slots:
         QByteArray err;
         QTRY_VERIFY_WITH_TIMEOUT((err += zentrav.readAllStandardError()).contains("shown\n"), 60000);
 
-        const QString pid = QString::number(zentrav.processId());
-        auto xdo = [&](const QStringList &args) { return run(QStringLiteral("xdotool"), args, env_).trimmed(); };
         // The window is at 17, 0 and the server runs no window manager: a
         // control at x, y of the page is at 17 + x, y on the screen.
-        auto click = [&](int x, int y) {
-            xdo({QStringLiteral("mousemove"), QString::number(17 + x), QString::number(y), QStringLiteral("click"),
-                 QStringLiteral("1")});
-        };
+        auto click = [&](int x, int y) { x_.click(QPoint(17 + x, y)); };
         // The message boxes carry the program's title, "zentrav"; the main window its caption.
-        auto box = [&] {
-            const QStringList ids = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            for (const QString &id : ids)
-                if (xdo({QStringLiteral("getwindowname"), id}) == QLatin1String("zentrav"))
+        auto box = [&]() -> unsigned long {
+            for (const unsigned long id : x_.windowsOf(zentrav.processId()))
+                if (x_.title(id) == QLatin1String("zentrav"))
                     return id;
-            return QString();
+            return 0;
         };
         // A real key through the XTEST extension, after the box has the focus. (A key
         // sent to the window as an event is no real key: its release never
         // arrives, and Qt then closes the next box at once.)
-        auto answerWithEnter = [&](const QString &id) {
-            xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-            xdo({QStringLiteral("key"), QStringLiteral("Return")});
+        auto answerWithEnter = [&](unsigned long id) {
+            x_.focus(id);
+            x_.keys({QStringLiteral("Return")});
         };
         // Every wait below also ends when the program is gone, and says why.
         auto gone = [&] { return zentrav.state() != QProcess::Running; };
@@ -121,41 +92,33 @@ private slots:
             return QStringLiteral("the program ended (exit code %1): ").arg(zentrav.exitCode())
                  + QString::fromUtf8(err += zentrav.readAllStandardError()).right(600);
         };
-        auto screenshotTo = [&](const QString &path) {
-            run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, env_);
-        };
-        auto screenshot = [&](const char *name) { screenshotTo(shots_ + QLatin1Char('/') + QString::fromLatin1(name)); };
+        auto screenshot = [&](const char *name) { x_.grab().save(shots_ + QLatin1Char('/') + QString::fromLatin1(name)); };
 
         click(622 + 50, 514 + 20); // "Далее..." on the title page
         click(272 + 101, 432 + 31); // "Регистрация", with "Qest.txt" missing
-        QString id;
-        QTRY_VERIFY_WITH_TIMEOUT(!(id = box()).isEmpty() || gone(), 60000);
+        unsigned long id = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((id = box()) != 0 || gone(), 60000);
         QVERIFY2(!gone(), qPrintable(stderrText()));
         screenshot("zentrav_xvfb_registration_error.png");
         // The new student is in the journal already: registration stopped at the question file.
         QCOMPARE(QFileInfo(journal).size(), qint64(records::kStudentRecSize));
         answerWithEnter(id);
-        QTRY_VERIFY_WITH_TIMEOUT(box().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(box() == 0, 60000);
 
         QVERIFY(labtest::writeBytes(folder.file(QStringLiteral("Qest.txt")), questionFile("A", 4)));
         click(272 + 101, 432 + 31); // "Регистрация" again: the record is found, not appended
         // The browser engine replaces the window's native window while it starts,
         // and a click sent meanwhile is lost: wait until it has drawn the page.
-        const QString probe = shots_ + QStringLiteral("/zentrav_xvfb_probe.png");
-        auto pixel = [&](int x, int y) {
-            screenshotTo(probe);
-            return QImage(probe).pixelColor(17 + x, y);
-        };
+        auto pixel = [&](int x, int y) { return x_.grab(QRect(17 + x, y, 1, 1)).pixelColor(0, 0); };
         QTRY_VERIFY_WITH_TIMEOUT(gone() || pixel(340, 300) == QColor(255, 0, 255), 20000);
         QVERIFY2(!gone(), qPrintable(stderrText()));
         screenshot("zentrav_xvfb_theory.png");
         // "Далее..." on the theory page: the browser's area turns into the dark question panel.
         QTRY_VERIFY_WITH_TIMEOUT(gone() || (click(680 + 26, 518 + 20), qGray(pixel(340, 300).rgb()) < 100), 20000);
         QVERIFY2(!gone(), qPrintable(stderrText()));
-        QFile::remove(probe);
         for (int n = 1; n <= 10; ++n)
             click(56 + 133, 478 + 18); // "OK"
-        QTRY_VERIFY_WITH_TIMEOUT(!(id = box()).isEmpty() || gone(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((id = box()) != 0 || gone(), 60000);
         QVERIFY2(!gone(), qPrintable(stderrText()));
         screenshot("zentrav_xvfb_test_failed.png");
 
@@ -176,8 +139,7 @@ private slots:
     }
 
 private:
-    QProcess xvfb_;
-    QProcessEnvironment env_;
+    labtest::XSession x_;
     QString shots_;
 };
 

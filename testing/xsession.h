@@ -6,6 +6,7 @@
 // Windows are found by their titles (regular expressions, matched whole as
 // written) among the mapped windows. Every wait here is on a
 // condition, polled in a bounded loop; a wait that runs out returns false.
+// The real-window tests of every folder and the system test share it.
 #pragma once
 
 #include <QImage>
@@ -16,14 +17,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 struct _XDisplay;
 
-namespace systemtest {
+namespace labtest {
 
-// How long a wait for one condition may take before the test gives up. The
-// browser engine's first start on a loaded machine is the slowest of them.
+// How long a wait for one condition may take before the test gives up, the
+// start and the stop of the server included. The browser engine's first start
+// on a loaded machine is the slowest of them.
 constexpr int kWaitMs = 90000;
 
 // Polls `condition` until it holds or `timeoutMs` have passed.
@@ -46,15 +51,22 @@ public:
     XSession &operator=(const XSession &) = delete;
 
     // Starts Xvfb on a display the server picks itself among the free ones,
-    // 1280 x 1024 at 24 bits, and gives its keyboard a Cyrillic group beside
+    // `screen` at 24 bits, and gives its keyboard a Cyrillic group beside
     // the Latin one, so that typed Russian text needs no remapping of keys.
-    bool start(QString *error);
+    bool start(QString *error, QSize screen = QSize(1280, 1024));
     QString display() const { return display_; }
     // The environment of a program on this display, with the xcb platform.
     QProcessEnvironment environment() const;
 
+    // An X client (xdotool, xprop, xwininfo ...) run to its end on this
+    // display; its standard output, trimmed.
+    QString tool(const QString &program, const QStringList &args) const;
     // xdotool with these arguments; its standard output, trimmed.
     QString xdo(const QStringList &args) const;
+    // The visible windows of one process.
+    QList<unsigned long> windowsOf(qint64 pid) const;
+    // A window's title (_NET_WM_NAME, UTF-8).
+    QString title(unsigned long window) const;
 
     // Visible windows whose title matches `titleRegex`, topmost last.
     QList<unsigned long> windows(const QString &titleRegex) const;
@@ -89,4 +101,28 @@ private:
     _XDisplay *x_ = nullptr;
 };
 
-} // namespace systemtest
+// The titles of the windows mapped on a session's display while it lives, in
+// the order they were mapped. It watches on a connection of its own, from a
+// thread of its own, so that a window shown only for a moment, while the test
+// waits for a process, is seen too.
+class MapWatch {
+public:
+    explicit MapWatch(const XSession &session);
+    ~MapWatch();
+    MapWatch(const MapWatch &) = delete;
+    MapWatch &operator=(const MapWatch &) = delete;
+
+    bool watching() const { return x_ != nullptr; }
+    QStringList titles() const;
+
+private:
+    void run();
+
+    _XDisplay *x_ = nullptr;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    QStringList titles_;
+    std::thread thread_;
+};
+
+} // namespace labtest

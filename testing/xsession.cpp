@@ -6,11 +6,49 @@
 
 #include <set>
 
+#include <poll.h>
+
 // Xlib last: its macros (Bool, Status, None ...) would clash with Qt's names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace systemtest {
+namespace labtest {
+
+namespace {
+
+// A window may go between the moment it is listed and the moment it is asked
+// about: such a request fails, and the test carries on with what it has.
+int ignoreXErrors(_XDisplay *, XErrorEvent *)
+{
+    return 0;
+}
+
+// The title as getwindowname reads it (_NET_WM_NAME, UTF-8), else WM_NAME.
+QString titleOf(Display *d, Window w)
+{
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    QString title;
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success
+        && data) {
+        title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
+        XFree(data);
+    }
+    if (title.isEmpty()) {
+        char *name = nullptr;
+        if (XFetchName(d, w, &name) && name) {
+            title = QString::fromLocal8Bit(name);
+            XFree(name);
+        }
+    }
+    return title;
+}
+
+} // namespace
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -72,21 +110,22 @@ XSession::~XSession()
         XCloseDisplay(x_);
     if (xvfb_.state() != QProcess::NotRunning) {
         xvfb_.terminate();
-        if (!xvfb_.waitForFinished(30000))
+        if (!xvfb_.waitForFinished(kWaitMs))
             xvfb_.kill();
         xvfb_.waitForFinished(-1);
     }
 }
 
-bool XSession::start(QString *error)
+bool XSession::start(QString *error, QSize screen)
 {
     // -displayfd: the server takes the first free display number and writes it
     // once it accepts clients, so two test runs never meet on one display.
     xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
     xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
-    if (!xvfb_.waitForStarted(30000)) {
+                                         QStringLiteral("0"),
+                                         QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb_.waitForStarted(kWaitMs)) {
         *error = QStringLiteral("Xvfb did not start: ") + xvfb_.errorString();
         return false;
     }
@@ -96,6 +135,8 @@ bool XSession::start(QString *error)
         return false;
     }
     display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine().trimmed());
+    XInitThreads(); // a MapWatch reads the display from a thread of its own
+    XSetErrorHandler(ignoreXErrors);
     x_ = XOpenDisplay(display_.toLatin1().constData());
     if (!x_) {
         *error = QStringLiteral("cannot open the display ") + display_;
@@ -104,7 +145,7 @@ bool XSession::start(QString *error)
     QProcess setxkbmap;
     setxkbmap.setProcessEnvironment(environment());
     setxkbmap.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,ru")});
-    if (!setxkbmap.waitForFinished(30000) || setxkbmap.exitCode() != 0) {
+    if (!setxkbmap.waitForFinished(kWaitMs) || setxkbmap.exitCode() != 0) {
         *error = QStringLiteral("setxkbmap failed: ") + QString::fromLocal8Bit(setxkbmap.readAllStandardError());
         return false;
     }
@@ -120,13 +161,37 @@ QProcessEnvironment XSession::environment() const
     return env;
 }
 
-QString XSession::xdo(const QStringList &args) const
+QString XSession::tool(const QString &program, const QStringList &args) const
 {
     QProcess p;
     p.setProcessEnvironment(environment());
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(30000);
+    p.start(program, args);
+    p.waitForFinished(kWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString XSession::xdo(const QStringList &args) const
+{
+    return tool(QStringLiteral("xdotool"), args);
+}
+
+QList<unsigned long> XSession::windowsOf(qint64 pid) const
+{
+    QList<unsigned long> ids;
+    const QString out = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(pid)});
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const unsigned long id = line.trimmed().toULong(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+QString XSession::title(unsigned long window) const
+{
+    return titleOf(x_, window);
 }
 
 QList<unsigned long> XSession::windows(const QString &titleRegex) const
@@ -142,7 +207,7 @@ QList<unsigned long> XSession::windows(const QString &titleRegex) const
     for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         bool ok = false;
         const unsigned long id = line.trimmed().toULong(&ok);
-        if (ok && title.match(xdo({QStringLiteral("getwindowname"), QString::number(id)})).hasMatch())
+        if (ok && title.match(titleOf(x_, id)).hasMatch())
             ids << id;
     }
     return ids;
@@ -254,4 +319,49 @@ QImage XSession::grab(const QRect &area) const
     return image;
 }
 
-} // namespace systemtest
+MapWatch::MapWatch(const XSession &session)
+{
+    XInitThreads();
+    x_ = XOpenDisplay(session.display().toLatin1().constData());
+    if (!x_)
+        return;
+    XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+    XSync(x_, False);
+    thread_ = std::thread([this] { run(); });
+}
+
+MapWatch::~MapWatch()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (x_)
+        XCloseDisplay(x_);
+}
+
+QStringList MapWatch::titles() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return titles_;
+}
+
+void MapWatch::run()
+{
+    // The title is read at once, while the window is still there; a short
+    // poll lets the destructor end the loop.
+    pollfd fd{ConnectionNumber(x_), POLLIN, 0};
+    while (!stop_) {
+        while (XPending(x_)) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type == MapNotify) {
+                const QString t = titleOf(x_, e.xmap.window);
+                std::lock_guard<std::mutex> lock(mutex_);
+                titles_ << t;
+            }
+        }
+        ::poll(&fd, 1, 20);
+    }
+}
+
+} // namespace labtest
