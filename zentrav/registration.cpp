@@ -30,15 +30,12 @@ QString localPath(const char *name)
     return QFile::decodeName(records::dataPath(name).c_str());
 }
 
-// The typed code as a number. It is checked whatever the journal holds, and a
-// code longer than the field is refused: it would be stored cut and never be
-// found again, so that every visit would append another record.
-int checkedCode(const QString &typed)
+// A code longer than the field would be stored cut and never be found again,
+// so that every visit would append another record: such a code may find a
+// stored student by its value ("0000123" finds "123"), but it is never stored.
+[[noreturn]] void refuseLongCode()
 {
-    const int code = toolkit::StrToInt(typed);
-    if (typed.size() > int(records::TStudentRec{}.Shifr.kCapacity))
-        throw toolkit::EConvertError(QStringLiteral("Шифр не может быть длиннее 6 символов"));
-    return code;
+    throw toolkit::EConvertError(QStringLiteral("Шифр не может быть длиннее 6 символов"));
 }
 
 } // namespace
@@ -49,16 +46,22 @@ void TForm1::BitBtn4Click()
     const QString typedName = ui_->EFIO->text();
 
     StudFile.bind(records::kStudentsFile);
+    const bool tooLong = typedCode.size() > int(records::TStudentRec{}.Shifr.kCapacity);
     // An existing journal is opened before the code is read; a missing one is
     // created only for a code that can be stored.
     const bool exists = records::fileExists(records::kStudentsFile);
     if (exists)
         records::openJournal(StudFile);
-    const int code = checkedCode(typedCode);
-    if (!exists)
+    const int code = toolkit::StrToInt(typedCode);
+    if (!exists) {
+        if (tooLong)
+            refuseLongCode();
         records::openJournal(StudFile);
+    }
 
     records::registerStudent(StudFile, code, StudRec, [&](records::TStudentRec &rec) {
+        if (tooLong)
+            refuseLongCode(); // before anything is written
         rec.Shifr.setText(typedCode.toStdString());
         rec.FIO.setText(typedName.toStdString());
         records::setNewStudentValues(rec);

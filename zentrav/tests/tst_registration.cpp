@@ -128,6 +128,13 @@ private slots:
         QTest::newRow("seven digits refused, nothing written")
             << true << L{a, b, c} << name << "1234567" << u("Шифр не может быть длиннее 6 символов.") << true
             << L{a, b, c} << -1 << TStudentRec{};
+        QTest::newRow("seven digits refused on an empty journal, nothing written")
+            << true << L{} << name << "0000777" << u("Шифр не может быть длиннее 6 символов.") << true << L{}
+            << -1 << TStudentRec{};
+        // A long code that finds a stored student by its value is no code to store: nothing is written.
+        for (const char *typed : {"0000123", " 000123", "$0000007B"})
+            QTest::addRow("long '%s' finds the stored 123, nothing written", typed)
+                << true << L{a, b, c} << name << typed << QString() << true << L{a, b, c} << 1 << b;
         QTest::newRow("seven characters with a blank refused on a missing journal")
             << false << L{} << name << " 123456" << u("Шифр не может быть длиннее 6 символов.") << false << L{}
             << -1 << TStudentRec{};
