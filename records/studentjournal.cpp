@@ -149,26 +149,32 @@ Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec
     return Registration::Appended;
 }
 
-std::int64_t writeStudentBack(RecordFile &journal, const TStudentRec &rec)
+std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec)
 {
     FileLock hold(journal, LockKind::Exclusive);
     const std::string_view shifr = rec.Shifr.bytes();
+    const std::optional<std::int32_t> code = codeValue(shifr);
+    const auto hasOurCode = [&](const TStudentRec &r) { return code ? hasCode(r, *code) : r.Shifr.bytes() == shifr; };
     std::int64_t at = journal.position();
-    bool inPlace = false;
+    TStudentRec there;
+    bool stored = false;
     if (at < journal.recordCount()) {
-        TStudentRec there;
         journal.read(&there);
-        inPlace = there.Shifr.bytes() == shifr;
+        // The same student: the name, or the code, still the one we hold. The
+        // teacher may have corrected the other one meanwhile.
+        stored = there.FIO.bytes() == rec.FIO.bytes() || hasOurCode(there);
     }
-    if (!inPlace) {
-        TStudentRec scratch;
-        const std::optional<std::int32_t> code = codeValue(shifr);
-        const auto isStudent = [&](const TStudentRec &r) {
-            return code ? hasCode(r, *code) : r.Shifr.bytes() == shifr;
-        };
-        at = findFirst(journal, isStudent, scratch);
-        if (at < 0)
+    if (!stored) {
+        at = findFirst(journal, hasOurCode, there);
+        stored = at >= 0;
+        if (!stored)
             at = journal.recordCount();
+    }
+    if (stored) {
+        // The program never changes a student's name or code; the journal's
+        // (perhaps the teacher's correction) stays, and the next look-up uses it.
+        rec.FIO = there.FIO;
+        rec.Shifr = there.Shifr;
     }
     journal.seek(at);
     journal.write(&rec);

@@ -50,11 +50,14 @@ Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec
                              const std::function<void(TStudentRec &)> &makeNew);
 
 // Writes `rec` back as the student's record, under the exclusive lock, and
-// leaves the position on it. The record at the position is overwritten only when
-// it still holds the same Shifr; otherwise (the teacher's program rewrote the
-// journal and the records moved) the record is looked up again by its code and
-// overwritten where it stands now, and when it is gone it is appended. Returns
-// the record number written.
-std::int64_t writeStudentBack(RecordFile &journal, const TStudentRec &rec);
+// leaves the position on it. The record at the position is overwritten when it
+// is still the same student: the same name or the same code (the teacher may
+// have corrected the other one). Otherwise (the teacher's program rewrote the
+// journal and the records moved) the student is looked up again by the code and
+// overwritten where the record stands now, and appended only when it is gone.
+// Over a stored record the name and the code stay as the journal holds them, and
+// `rec` takes them too: only the score, the verdict, the marks and the
+// completion word come from `rec`. Returns the record number written.
+std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec);
 
 } // namespace records

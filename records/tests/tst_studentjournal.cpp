@@ -324,6 +324,15 @@ private slots:
             << QList<TStudentRec>{a, b, me} << 2 << QList<TStudentRec>{a} << 1;
         QTest::newRow("journal emptied: appended as record 0")
             << QList<TStudentRec>{me} << 0 << QList<TStudentRec>{} << 0;
+        // The teacher corrected the student's record while the student works: one row stays.
+        const TStudentRec meRecoded = student("Новиков Н.Н.", "555", 0x46);
+        const TStudentRec meRenamed = student("Новикова Н.Н.", "0444", 0x47);
+        QTest::newRow("code corrected: in place, the corrected code kept")
+            << QList<TStudentRec>{a, me, b} << 1 << QList<TStudentRec>{a, meRecoded, b} << 1;
+        QTest::newRow("name corrected: in place, the corrected name kept")
+            << QList<TStudentRec>{a, me, b} << 1 << QList<TStudentRec>{a, meRenamed, b} << 1;
+        QTest::newRow("name corrected and moved: found by the code, the name kept")
+            << QList<TStudentRec>{a, me, b} << 1 << QList<TStudentRec>{meRenamed, b} << 0;
     }
 
     void writeStudentBack()
@@ -344,15 +353,55 @@ private slots:
         rec.Result.setText(words::kCredited);
 
         writeJournal(rewritten);
+        // Over a stored record its name and code stay as the journal holds them, bytes and all.
+        TStudentRec written = rec;
+        if (writtenAt < rewritten.size()) {
+            written.FIO = rewritten[writtenAt].FIO;
+            written.Shifr = rewritten[writtenAt].Shifr;
+        }
         QCOMPARE(records::writeStudentBack(f, rec), writtenAt);
         QCOMPARE(f.position(), writtenAt);
 
         QList<TStudentRec> expected = rewritten;
         if (writtenAt == expected.size())
-            expected << rec;
+            expected << written;
         else
-            expected[writtenAt] = rec;
+            expected[writtenAt] = written;
         QCOMPARE(journalBytes(), journalOf(expected));
+        QCOMPARE(bytesOf(rec), bytesOf(written)); // the buffer holds what the journal holds
+    }
+
+    // The code corrected in the teacher's journal, then a record before the
+    // student's deleted: the second write-back finds the student by the
+    // corrected code and the journal still holds the student once.
+    void writeBackFollowsTheCorrectedCode()
+    {
+        const TStudentRec a = student("Иванов И.И.", "111", 0x11);
+        const TStudentRec b = student("Петров П.П.", "222", 0x22);
+        const TStudentRec me = student("Новиков Н.Н.", "444", 0x44);
+        writeJournal({a, me, b});
+        RecordFile f;
+        openBound(f);
+        f.seek(1);
+        TStudentRec rec;
+        f.read(&rec);
+        f.seek(1);
+
+        TStudentRec recoded = me;
+        recoded.Shifr.setText("555");
+        writeJournal({a, recoded, b});
+        rec.Mark1.setText(words::kMarkMeasured);
+        QCOMPARE(records::writeStudentBack(f, rec), 1);
+        TStudentRec first = recoded;
+        first.Mark1.setText(words::kMarkMeasured);
+        QCOMPARE(journalBytes(), journalOf({a, first, b}));
+
+        writeJournal({first, b}); // the teacher deletes the first row
+        rec.Mark2.setText(words::kMarkMeasured);
+        QCOMPARE(records::writeStudentBack(f, rec), 0);
+        TStudentRec second = first;
+        second.Mark2.setText(words::kMarkMeasured);
+        QCOMPARE(journalBytes(), journalOf({second, b}));
     }
 
     void writeBackOfACodeThatIsNoNumberFindsItByItsText()

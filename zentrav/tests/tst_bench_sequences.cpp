@@ -220,6 +220,20 @@ private slots:
         QCOMPARE(t.journalBytes(), t.expectedJournal(t.stored(QStringLiteral("++++++"), true)));
     }
 
+    // The teacher corrects the student's code in the journal while the student
+    // works: the measurement's write lands on the student's row, which keeps the
+    // corrected code, and no second row appears.
+    void codeCorrectedMeanwhileKeepsOneRow()
+    {
+        Bench t;
+        t.journal[1].Shifr.setText("2020");
+        t.writeJournal();
+        runOffset(t);
+        QCOMPARE(t.dialogs.texts(), QStringList{u("Напряжение смещения определено.")});
+        QCOMPARE(t.journalBytes(), t.expectedJournal(t.stored(QStringLiteral("-+----"), false)));
+        QCOMPARE(t.form->StudFile.position(), 1);
+    }
+
     void nestedRuns_data()
     {
         QTest::addColumn<int>("setup");
