@@ -17,6 +17,12 @@ SeedSource &source()
     return s;
 }
 
+DrawSource &drawSource()
+{
+    static DrawSource s;
+    return s;
+}
+
 } // namespace
 
 void Randomize()
@@ -26,10 +32,16 @@ void Randomize()
 
 int Random(int bound)
 {
-    seed() = seed() * 0x08088405u + 1u;
+    quint32 value;
+    if (drawSource()) {
+        value = drawSource()();
+    } else {
+        seed() = seed() * 0x08088405u + 1u;
+        value = seed();
+    }
     if (bound <= 0)
         return 0;
-    return static_cast<int>((static_cast<quint64>(seed()) * static_cast<quint64>(bound)) >> 32);
+    return static_cast<int>((static_cast<quint64>(value) * static_cast<quint64>(bound)) >> 32);
 }
 
 void setRandomSeed(quint32 s)
@@ -40,6 +52,13 @@ void setRandomSeed(quint32 s)
 quint32 randomSeed()
 {
     return seed();
+}
+
+DrawSource setDrawSource(DrawSource s)
+{
+    DrawSource old = std::move(drawSource());
+    drawSource() = std::move(s);
+    return old;
 }
 
 SeedSource setSeedSource(SeedSource s)

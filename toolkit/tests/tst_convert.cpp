@@ -198,6 +198,25 @@ private slots:
         setSeedSource(old);
         setRandomSeed(saved);
     }
+
+    void drawSourceGivesTheExtremesOfEveryBound()
+    {
+        const quint32 saved = randomSeed();
+        quint32 value = 0;
+        const DrawSource old = setDrawSource([&] { return value; });
+        for (int bound : {1, 4, 50, 100}) {
+            value = 0;
+            QCOMPARE(Random(bound), 0);
+            value = 0xFFFFFFFFu;
+            QCOMPARE(Random(bound), bound - 1);
+        }
+        QCOMPARE(randomSeed(), saved); // the sequence does not move meanwhile
+        setDrawSource(old);
+        setRandomSeed(42);
+        Random(50);
+        QVERIFY(randomSeed() != 42); // the sequence steps again
+        setRandomSeed(saved);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConvert)

@@ -33,46 +33,59 @@ inline QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// The seed after which Random(bound) returns value: the generator steps
-// seed * 0x08088405 + 1 and takes the high 32 bits of the product with the bound.
-inline quint32 seedFor(int value, int bound)
+// The generator's lowest and highest values: every draw gives 0 or its bound - 1.
+constexpr quint32 kLowest = 0;
+constexpr quint32 kHighest = 0xFFFFFFFFu;
+
+// The generator's value for which Random(bound) gives `value`, found by asking
+// the generator itself (the lowest value whose draw is not below `value`), so
+// that no test restates how it maps its values onto a bound.
+inline quint32 generatorValueFor(int value, int bound)
 {
-    const quint32 a = 0x08088405u;
-    quint32 inv = a; // Newton's iteration for the inverse modulo 2^32
-    for (int i = 0; i < 5; ++i)
-        inv *= 2u - a * inv;
-    const quint64 next = ((static_cast<quint64>(value) << 32) + static_cast<quint64>(bound) - 1) / static_cast<quint64>(bound);
-    return (static_cast<quint32>(next) - 1u) * inv;
+    quint32 candidate = 0;
+    toolkit::DrawSource old = toolkit::setDrawSource([&] { return candidate; });
+    quint32 lo = kLowest, hi = kHighest;
+    while (lo < hi) {
+        candidate = lo + (hi - lo) / 2;
+        if (toolkit::Random(bound) < value)
+            lo = candidate + 1;
+        else
+            hi = candidate;
+    }
+    toolkit::setDrawSource(std::move(old));
+    return lo;
 }
 
-// Each Randomize takes the next planned draw; a draw that no one planned counts
-// as unexpected (and gives 0 for the bound 50 of the balance).
+// The generator replaced for the test: each draw takes the next planned value;
+// a draw that no one planned counts as unexpected (and gets the lowest value).
 class Draws {
 public:
     Draws()
     {
-        old_ = toolkit::setSeedSource([this] {
+        old_ = toolkit::setDrawSource([this] {
             if (planned_.isEmpty()) {
                 ++unexpected;
-                return seedFor(0, 50);
+                return kLowest;
             }
-            const auto [value, bound] = planned_.dequeue();
-            return seedFor(value, bound);
+            return planned_.dequeue();
         });
     }
-    ~Draws() { toolkit::setSeedSource(std::move(old_)); }
+    ~Draws() { toolkit::setDrawSource(std::move(old_)); }
     Draws(const Draws &) = delete;
     Draws &operator=(const Draws &) = delete;
 
-    void balance(int value) { planned_.enqueue({value, 50}); }
-    void input(int value) { planned_.enqueue({value, 100}); }
+    // The next unbalance (0 to 49) and the next input (0 to 99).
+    void balance(int value) { planned_.enqueue(generatorValueFor(value, 50)); }
+    void input(int value) { planned_.enqueue(generatorValueFor(value, 100)); }
+    // The next draw, whatever its bound, at the generator's own value.
+    void raw(quint32 value) { planned_.enqueue(value); }
     int left() const { return static_cast<int>(planned_.size()); }
 
     int unexpected = 0;
 
 private:
-    QQueue<QPair<int, int>> planned_;
-    toolkit::SeedSource old_;
+    QQueue<quint32> planned_;
+    toolkit::DrawSource old_;
 };
 
 inline records::TStudentRec makeStudent(const char *fio, const char *shifr, const QString &marks)
