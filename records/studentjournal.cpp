@@ -161,8 +161,9 @@ std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec)
     if (at < journal.recordCount()) {
         journal.read(&there);
         // The same student: the name, or the code, still the one we hold. The
-        // teacher may have corrected the other one meanwhile.
-        stored = there.FIO.bytes() == rec.FIO.bytes() || hasOurCode(there);
+        // teacher may have corrected the other one meanwhile. An empty name is
+        // no sign: the teacher's blank rows have one too.
+        stored = (!rec.FIO.bytes().empty() && there.FIO.bytes() == rec.FIO.bytes()) || hasOurCode(there);
     }
     if (!stored) {
         at = findFirst(journal, hasOurCode, there);

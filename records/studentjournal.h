@@ -51,8 +51,8 @@ Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec
 
 // Writes `rec` back as the student's record, under the exclusive lock, and
 // leaves the position on it. The record at the position is overwritten when it
-// is still the same student: the same name or the same code (the teacher may
-// have corrected the other one). Otherwise (the teacher's program rewrote the
+// is still the same student: the same name (not empty) or the same code (the
+// teacher may have corrected the other one). Otherwise (the teacher's program rewrote the
 // journal and the records moved) the student is looked up again by the code and
 // overwritten where the record stands now, and appended only when it is gone.
 // Over a stored record the name and the code stay as the journal holds them, and

@@ -331,6 +331,9 @@ private slots:
             << QList<TStudentRec>{a, me, b} << 1 << QList<TStudentRec>{a, meRecoded, b} << 1;
         QTest::newRow("name corrected: in place, the corrected name kept")
             << QList<TStudentRec>{a, me, b} << 1 << QList<TStudentRec>{a, meRenamed, b} << 1;
+        const TStudentRec nameless = student("", "666", 0x48);
+        QTest::newRow("no name, a blank row inserted before it: moved down")
+            << QList<TStudentRec>{a, nameless} << 1 << QList<TStudentRec>{a, blank, nameless} << 2;
         QTest::newRow("name corrected and moved: found by the code, the name kept")
             << QList<TStudentRec>{a, me, b} << 1 << QList<TStudentRec>{meRenamed, b} << 0;
     }
