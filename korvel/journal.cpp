@@ -9,6 +9,7 @@
 // write fails, and a Zentrav write-back waits for the rewrite and then finds its
 // student again by the code.
 #include "form1.h"
+#include "restorecopy.h"
 
 #include "ui_form1.h"
 
@@ -120,6 +121,7 @@ void TForm1::EnterJournal()
     StudFile.bind(records::kStudentsFile);
     if (records::fileExists(records::kStudentsFile)) {
         StudFile.openExisting(records::kStudentRecSize);
+        offerLeftoverCopy(StudFile);
         FillJournalFromFile();
     } else {
         StudFile.createOrEmpty(records::kStudentRecSize);

@@ -3,6 +3,7 @@
 //   korvel --set-access-code   changes the access code (asked twice on the terminal)
 #include "accesscode.h"
 #include "form1.h"
+#include "records/saferewrite.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    records::ignoreFileSizeSignal();
     if (argc == 2 && std::strcmp(argv[1], "--set-access-code") == 0) {
         QCoreApplication app(argc, argv);
         return korvel::setAccessCodeFromTerminal(stdin, stderr);

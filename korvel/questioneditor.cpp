@@ -7,6 +7,7 @@
 // safe rewrite of records/: a full copy next to the file first, so a write that
 // fails in the middle loses no question, and files of any length are served.
 #include "form1.h"
+#include "restorecopy.h"
 
 #include "ui_form1.h"
 
@@ -68,6 +69,7 @@ void TForm1::BBOpenFClick()
     QuestFile.bind(records::dataPath(name.toStdString()));
     if (records::fileExists(QuestFile.name())) {
         QuestFile.openExisting(records::kQuestionRecSize);
+        offerLeftoverCopy(QuestFile);
         if (QuestFile.recordCount() > 0) {
             QuestFile.seek(0);
             ShowQuestion();

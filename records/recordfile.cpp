@@ -167,6 +167,24 @@ void RecordFile::truncate()
         fail(errno);
 }
 
+void RecordFile::reserve(std::int64_t records)
+{
+    requireOpen();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        fail(errno);
+    const off_t want = static_cast<off_t>(records) * static_cast<off_t>(size_);
+    if (want <= st.st_size)
+        return;
+    const int err = ::posix_fallocate(fd_, 0, want);
+    if (err != 0) {
+        // A part of the space may have been taken, and the length moved with it.
+        while (::ftruncate(fd_, st.st_size) != 0 && errno == EINTR) {
+        }
+        fail(err);
+    }
+}
+
 void RecordFile::sync()
 {
     requireOpen();

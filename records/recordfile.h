@@ -56,6 +56,10 @@ public:
     void writeMany(const void *buffer, std::size_t count);
     // Ends the file at the position.
     void truncate();
+    // Takes the disk space for `records` records now, so that writing them
+    // later cannot run out of room; the file grows to that length (zero bytes)
+    // when it is shorter. On a failure the file keeps its old length.
+    void reserve(std::int64_t records);
     // Forces what was written onto the disk.
     void sync();
     void close();

@@ -6,6 +6,7 @@
 // real-window tests wait for it); with the value "1" it then ends.
 #include "form1.h"
 
+#include "records/saferewrite.h"
 #include "toolkit/webbrowser.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    records::ignoreFileSizeSignal();
     toolkit::prepareBrowserEngine();
     QApplication app(argc, argv);
     zentrav::TForm1 form;

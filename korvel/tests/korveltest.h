@@ -23,11 +23,13 @@ namespace korveltest {
 using records::TQuestionRec;
 using records::TStudentRec;
 
-// Before QApplication: no test reaches the user's settings or printers. A CUPS
-// server on a closed port has no printers; a test that prints starts its own.
+// Before QApplication: no test reaches the user's settings, data folder or
+// printers. A CUPS server on a closed port has no printers; a test that prints
+// starts its own.
 inline void isolateFromTheUser(const QString &configHome)
 {
     qputenv("XDG_CONFIG_HOME", configHome.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (configHome + QStringLiteral("/data")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
         qputenv("CUPS_SERVER", "127.0.0.1:9");
     qunsetenv("PRINTER");

@@ -1,7 +1,8 @@
 // The journal tab: entering and leaving, "Новая запись", "Записать",
-// "Удалить", the safe rewrite under the journal's lock (a failing write, a
-// Zentrav write-back during a rewrite, Zentrav's registration reading what the
+// "Удалить", the safe rewrite under the journal's lock (a save at the
+// file-size limit, a Zentrav write-back during a rewrite, Zentrav's registration reading what the
 // teacher typed) and the print without a default printer.
+#include "diskfaults.h"
 #include "korveltest.h"
 
 #include "records/datafiles.h"
@@ -10,7 +11,9 @@
 
 #include <QPushButton>
 
-#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <thread>
 
 using korveltest::readRecords;
@@ -106,8 +109,11 @@ struct Journal : Window {
 class TestJournal : public QObject {
     Q_OBJECT
 
+    struct sigaction oldSigxfsz {};
+
 private slots:
-    void cleanup() { records::setRewriteObserver({}); }
+    void init() { ::sigaction(SIGXFSZ, nullptr, &oldSigxfsz); }
+    void cleanup() { ::sigaction(SIGXFSZ, &oldSigxfsz, nullptr); }
 
     void enterWithNoJournal()
     {
@@ -400,28 +406,30 @@ private slots:
         QCOMPARE(codesOf(readRecords<TStudentRec>(w.file(QStringLiteral("Students.DAT")))), texts({"101", "102"}));
     }
 
-    // A write failing in the middle of "Записать": the error box names the full
-    // copy; the grid still holds every row, so the next "Записать" writes them all.
-    void failingWriteInTheMiddleOfASave()
+    // "Записать" at the file-size limit (as a full disk): the copy cannot be
+    // written, so the journal stays as it was and the box says "Disk full."; the
+    // grid still holds every row, so the next "Записать" writes them all.
+    void saveAtTheFileSizeLimit()
     {
         Journal j(4);
         j.run(QStringLiteral("row:3"));
         j.run(QStringLiteral("new"));
         j.run(QStringLiteral("code:201"));
-        records::setRewriteObserver([](std::size_t record) {
-            if (record == 2)
-                throw records::EInOutError(records::kDiskFull);
-        });
+        const QByteArray before = labtest::readBytes(j.file(QStringLiteral("Students.DAT")));
+        records::ignoreFileSizeSignal(); // as Korvel does at its start
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 4 * sizeof(TStudentRec) + 10;
+        ::setrlimit(RLIMIT_FSIZE, &small);
         j.run(QStringLiteral("save"));
-        const QString copy = j.file(QStringLiteral("Students.DAT.rewrite"));
-        QCOMPARE(j.dialogs.texts(),
-                 QStringList{QStringLiteral("Disk full. The complete new content is kept in %1.").arg(copy)});
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(j.dialogs.texts(), QStringList{QStringLiteral("Disk full.")});
+        QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), before);
+        QCOMPARE(QDir::current().entryList({QStringLiteral("*.rewrite*")}, QDir::Files), QStringList());
         const QStringList all = texts({"101", "102", "201", "103", "104"});
-        QCOMPARE(codesOf(readRecords<TStudentRec>(copy)), all);
-        QCOMPARE(codesOf(j.stored()), texts({"101", "102", "103", "104"}));
         QCOMPARE(j.codesInGrid(), all);
         QVERIFY(j.form.FNewStudent);
-        records::setRewriteObserver({});
         j.dialogs.requests.clear();
         j.run(QStringLiteral("save"));
         QVERIFY(j.dialogs.requests.isEmpty());
@@ -439,15 +447,33 @@ private slots:
         zentrav.seek(2);
         TStudentRec theirs = students(3)[2];
         theirs.Mark1.setText("+");
+        // Held where the rewrite creates its copy, with the journal's exclusive
+        // lock already taken, Korvel lets Zentrav start its write-back.
+        const int probe = ::open("Students.DAT", O_RDONLY | O_CLOEXEC);
+        QVERIFY(probe >= 0);
+        short lockSeen = F_UNLCK;
         std::thread writer;
-        std::atomic<bool> started{false};
-        records::setRewriteObserver([&](std::size_t) {
-            if (!started.exchange(true))
-                writer = std::thread([&] { records::writeStudentBack(zentrav, theirs); });
-        });
-        j.run(QStringLiteral("row:1"));
-        j.run(QStringLiteral("delete:yes"));
+        {
+            labtest::OpenGate gate({QDir::currentPath()}, QStringLiteral(".rewrite.part"), [&](const QString &, pid_t) {
+                struct flock fl {};
+                fl.l_type = F_RDLCK;
+                fl.l_whence = SEEK_SET;
+                ::fcntl(probe, F_OFD_GETLK, &fl);
+                lockSeen = fl.l_type;
+                if (!writer.joinable())
+                    writer = std::thread([&] { records::writeStudentBack(zentrav, theirs); });
+            });
+            if (!gate.ok()) {
+                ::close(probe);
+                QSKIP(qPrintable(gate.error()));
+            }
+            j.run(QStringLiteral("row:1"));
+            j.run(QStringLiteral("delete:yes"));
+        }
+        ::close(probe);
+        QVERIFY(writer.joinable());
         writer.join();
+        QCOMPARE(lockSeen, short(F_WRLCK));
         QVERIFY(j.dialogs.texts().size() == 1);
         const std::vector<TStudentRec> stored = j.stored();
         QCOMPARE(codesOf(stored), texts({"102", "103"}));

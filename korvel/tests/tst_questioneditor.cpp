@@ -1,6 +1,6 @@
 // The question tab: opening, closing, showing and moving through a question
 // file; new, save, insert and delete with every position rule; the number
-// boxes; a write failing in the middle of an insert; the real confirmation box.
+// boxes; an insert at the file-size limit; the real confirmation box.
 #include "korveltest.h"
 
 #include "records/saferewrite.h"
@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using korveltest::question;
 using korveltest::texts;
@@ -112,8 +115,11 @@ QByteArray textBytes(const char *utf8, int repeat)
 class TestQuestionEditor : public QObject {
     Q_OBJECT
 
+    struct sigaction oldSigxfsz {};
+
 private slots:
-    void cleanup() { records::setRewriteObserver({}); }
+    void init() { ::sigaction(SIGXFSZ, nullptr, &oldSigxfsz); }
+    void cleanup() { ::sigaction(SIGXFSZ, &oldSigxfsz, nullptr); }
 
     void openAMissingFile()
     {
@@ -469,25 +475,27 @@ private slots:
         QCOMPARE(e.position(), std::int64_t(0));
     }
 
-    // A write that fails in the middle of an insert: the error box names the
-    // full copy, which holds every question; the editor stays in its mode.
-    void failingWriteInTheMiddleOfAnInsert()
+    // An insert at the file-size limit (as a full disk): the copy cannot be
+    // written, so the file stays as it was and the box says "Disk full."; the
+    // editor stays in its mode with the question typed.
+    void insertAtTheFileSizeLimit()
     {
         Editor e(5);
         e.run(QStringLiteral("next"));
         e.run(QStringLiteral("new"));
         e.run(QStringLiteral("type:N"));
-        records::setRewriteObserver([](std::size_t record) {
-            if (record == 3)
-                throw records::EInOutError(records::kDiskFull);
-        });
+        const QByteArray before = labtest::readBytes(e.file(QStringLiteral("Qest.txt")));
+        records::ignoreFileSizeSignal(); // as Korvel does at its start
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 5 * sizeof(TQuestionRec) + 100;
+        ::setrlimit(RLIMIT_FSIZE, &small);
         e.run(QStringLiteral("insert"));
-        const QString copy = e.file(QStringLiteral("Qest.txt.rewrite"));
-        QCOMPARE(e.dialogs.texts(),
-                 QStringList{QStringLiteral("Disk full. The complete new content is kept in %1.").arg(copy)});
-        QCOMPARE(tagsOf(readRecords<TQuestionRec>(copy)), (texts({"r0", "N", "r1", "r2", "r3", "r4"})));
-        // Records 1 and 2 were written before the failure; the rest is as it was.
-        QCOMPARE(tagsOf(e.stored()), (texts({"r0", "N", "r1", "r3", "r4"})));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(e.dialogs.texts(), QStringList{QStringLiteral("Disk full.")});
+        QCOMPARE(labtest::readBytes(e.file(QStringLiteral("Qest.txt"))), before);
+        QCOMPARE(QDir::current().entryList({QStringLiteral("*.rewrite*")}, QDir::Files), QStringList());
         QVERIFY(e.newQuestionMode());
         QVERIFY(e.form.FNewQuestion);
         QCOMPARE(e.ui->EQ->text(), QStringLiteral("N"));

@@ -1,0 +1,164 @@
+// Faults of the disk, made for real, for the tests of the rewrites: a small
+// tmpfs that a test fills up, and a gate that holds each open of chosen files
+// in a folder (a fanotify permission event) while the test acts, so that a
+// program is held inside its very write path with no hook in it. Both need
+// root; where the system refuses them, ok() is false and error() says why.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <thread>
+#include <unistd.h>
+
+namespace labtest {
+
+// A tmpfs of the given size mounted on a fresh temporary folder.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kilobytes)
+    {
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+        ok_ = dir_.isValid()
+              && ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+        if (!ok_)
+            error_ = QStringLiteral("mounting a %1 KB tmpfs was refused: %2")
+                         .arg(kilobytes)
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    ~SmallDisk()
+    {
+        if (ok_)
+            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool ok() const { return ok_; }
+    QString error() const { return error_; }
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const { return dir_.filePath(name); }
+
+    qint64 freeBytes() const
+    {
+        struct statvfs st {};
+        ::statvfs(QFile::encodeName(path()).constData(), &st);
+        return qint64(st.f_bavail) * qint64(st.f_frsize);
+    }
+    // Takes all room but `bytes` (whole pages) with a filler file.
+    bool leaveFree(qint64 bytes)
+    {
+        const qint64 take = freeBytes() - bytes;
+        if (take < 0)
+            return false;
+        const int fd = ::open(QFile::encodeName(file(QStringLiteral("filler"))).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool ok = fd >= 0 && (take == 0 || ::posix_fallocate(fd, 0, take) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        return ok && freeBytes() == bytes;
+    }
+    void removeFiller() { QFile::remove(file(QStringLiteral("filler"))); }
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+    QString error_;
+};
+
+// Holds every open of a file in the given folders whose name ends with
+// `suffix` until onOpen(its path, the opener's pid) returns; every other open there goes on at
+// once. onOpen runs on the gate's own thread and must open nothing in those
+// folders (that open would wait for the gate itself).
+class OpenGate {
+public:
+    OpenGate(const QStringList &folders, const QString &suffix, std::function<void(const QString &, pid_t)> onOpen)
+        : suffix_(suffix), onOpen_(std::move(onOpen))
+    {
+        fan_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+        if (fan_ < 0 || ::pipe2(stop_, O_CLOEXEC) != 0) {
+            error_ = QStringLiteral("fanotify was refused: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        for (const QString &folder : folders) {
+            if (::fanotify_mark(fan_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+                                QFile::encodeName(folder).constData())
+                != 0) {
+                error_ = QStringLiteral("fanotify refused to watch %1: %2")
+                             .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+                return;
+            }
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~OpenGate()
+    {
+        if (thread_.joinable()) {
+            const char stop = 's';
+            (void)::write(stop_[1], &stop, 1);
+            thread_.join();
+        }
+        for (int fd : {fan_, stop_[0], stop_[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    OpenGate(const OpenGate &) = delete;
+    OpenGate &operator=(const OpenGate &) = delete;
+
+    bool ok() const { return thread_.joinable(); }
+    QString error() const { return error_; }
+
+private:
+    void run()
+    {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        for (;;) {
+            pollfd fds[2] = {{fan_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (fds[1].revents)
+                return;
+            const ssize_t n = ::read(fan_, buffer, sizeof buffer);
+            if (n <= 0)
+                continue;
+            auto *event = reinterpret_cast<fanotify_event_metadata *>(buffer);
+            for (ssize_t left = n; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->fd < 0)
+                    continue;
+                char path[4096];
+                const ssize_t len = ::readlink(("/proc/self/fd/" + std::to_string(event->fd)).c_str(), path,
+                                               sizeof path - 1);
+                const QString opened = QFile::decodeName(QByteArray(path, len > 0 ? int(len) : 0));
+                if ((event->mask & FAN_OPEN_PERM) && opened.endsWith(suffix_))
+                    onOpen_(opened, event->pid);
+                const fanotify_response allow{event->fd, FAN_ALLOW};
+                (void)::write(fan_, &allow, sizeof allow);
+                ::close(event->fd);
+            }
+        }
+    }
+
+    QString suffix_;
+    std::function<void(const QString &, pid_t)> onOpen_;
+    int fan_ = -1;
+    int stop_[2] = {-1, -1};
+    std::thread thread_;
+    QString error_;
+};
+
+} // namespace labtest
