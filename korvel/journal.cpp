@@ -7,7 +7,8 @@
 // through the safe rewrite of records/ under the journal's exclusive lock: the
 // file stays the same file (Zentrav keeps it open), no record is lost when a
 // write fails, and a Zentrav write-back waits for the rewrite and then finds its
-// student again by the code.
+// student again by the code. Entering the tab first offers back the copy of an
+// interrupted rewrite of the journal.
 #include "form1.h"
 #include "restorecopy.h"
 

@@ -6,6 +6,7 @@
 // Insert and delete rewrite the file whole under its exclusive lock, through the
 // safe rewrite of records/: a full copy next to the file first, so a write that
 // fails in the middle loses no question, and files of any length are served.
+// Opening a file first offers back the copy of an interrupted rewrite of it.
 #include "form1.h"
 #include "restorecopy.h"
 
