@@ -9,13 +9,6 @@ namespace toolkit {
 
 TBitBtn::TBitBtn(QWidget *parent) : TClickable(parent) {}
 
-void TBitBtn::setCaption(const QString &caption)
-{
-    caption_ = caption;
-    updateGeometry();
-    update();
-}
-
 void TBitBtn::setGlyph(const QPixmap &glyph)
 {
     glyph_ = glyph;
@@ -23,10 +16,10 @@ void TBitBtn::setGlyph(const QPixmap &glyph)
     update();
 }
 
-void TBitBtn::clicked()
+void TBitBtn::runClick()
 {
     QPointer<QWidget> form = window();
-    TClickable::clicked();
+    TClickable::runClick();
     if (kind_ == bkClose && form)
         form->close();
 }
@@ -35,10 +28,10 @@ QSize TBitBtn::sizeHint() const
 {
     QStyleOptionButton opt;
     opt.initFrom(this);
-    opt.text = caption_;
+    opt.text = text();
     opt.icon = QIcon(glyph_);
     opt.iconSize = glyph_.size();
-    QSize content = fontMetrics().size(Qt::TextSingleLine, caption_);
+    QSize content = fontMetrics().size(Qt::TextSingleLine, text());
     if (!glyph_.isNull())
         content = QSize(content.width() + glyph_.width() + 4, std::max(content.height(), glyph_.height()));
     return style()->sizeFromContents(QStyle::CT_PushButton, &opt, content, this);
@@ -49,7 +42,7 @@ void TBitBtn::paintEvent(QPaintEvent *)
     QPainter p(this);
     QStyleOptionButton opt;
     opt.initFrom(this);
-    opt.text = caption_;
+    opt.text = text();
     if (!glyph_.isNull()) {
         opt.icon = QIcon(glyph_);
         opt.iconSize = glyph_.size();
@@ -58,7 +51,7 @@ void TBitBtn::paintEvent(QPaintEvent *)
         opt.state |= QStyle::State_Sunken;
     else
         opt.state |= QStyle::State_Raised;
-    if (isHovered())
+    if (underMouse())
         opt.state |= QStyle::State_MouseOver;
     style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
 }

@@ -16,7 +16,6 @@ namespace toolkit {
 
 class TBitBtn : public TClickable {
     Q_OBJECT
-    Q_PROPERTY(QString caption READ caption WRITE setCaption)
     Q_PROPERTY(QPixmap glyph READ glyph WRITE setGlyph)
     Q_PROPERTY(Kind kind READ kind WRITE setKind)
 
@@ -26,8 +25,6 @@ public:
 
     explicit TBitBtn(QWidget *parent = nullptr);
 
-    QString caption() const { return caption_; }
-    void setCaption(const QString &caption);
     QPixmap glyph() const { return glyph_; }
     void setGlyph(const QPixmap &glyph);
     Kind kind() const { return kind_; }
@@ -36,11 +33,10 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void clicked() override;
+    void runClick() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString caption_;
     QPixmap glyph_;
     Kind kind_ = bkCustom;
 };

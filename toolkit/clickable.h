@@ -1,54 +1,45 @@
-// TClickable: the press-and-release behaviour that the toolkit's buttons share
-// (the oval colour button, the flat speed button, the button with a glyph).
+// TClickable: the push button that the toolkit's buttons share (the oval colour
+// button, the flat speed button, the button with a glyph), a QAbstractButton:
+// press and release, Space, focus and accessibility are Qt's; Enter also clicks
+// a focused button, as the programs' buttons do.
 //
-// A left press arms the button, a release over it clicks; Space (press and
-// release) and Enter click a focused button. A click runs clicked() through the
-// user-event boundary; clicked() runs OnClick unless a control adds to it.
-// Painting is each control's own; it reads isDown() and isHovered().
+// Qt's clicked() runs the button's click through the user-event boundary
+// (guarded.h): OnClick, unless a control adds to it (runClick). The caption is
+// the button's text. Painting is each control's own; it reads isDown() and
+// underMouse().
 #pragma once
 
-#include <QWidget>
+#include <QAbstractButton>
 
 #include <functional>
 
 namespace toolkit {
 
-class TClickable : public QWidget {
+class TClickable : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(int tag READ tag WRITE setTag)
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
 
 public:
     explicit TClickable(QWidget *parent = nullptr);
 
     std::function<void()> OnClick;
 
-    // What a user's click does (nothing while the control is disabled).
-    void click();
+    QString caption() const { return text(); }
+    void setCaption(const QString &caption) { setText(caption); }
 
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-protected:
-    virtual void clicked();
-    bool isDown() const { return down_; }
-    bool isHovered() const { return hovered_; }
+    // A click from code: the user's click (nothing while disabled); inside a
+    // run, a failure of its handler ends that run as well.
+    void click();
 
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+protected:
+    virtual void runClick();
     void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void setDown(bool down);
-
-    bool down_ = false;
-    bool hovered_ = false;
-    bool spaceDown_ = false;
     int tag_ = 0;
 };
 

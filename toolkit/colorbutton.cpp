@@ -10,12 +10,6 @@ TdxfColorButton::TdxfColorButton(QWidget *parent) : TClickable(parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-void TdxfColorButton::setCaption(const QString &caption)
-{
-    caption_ = caption;
-    update();
-}
-
 void TdxfColorButton::setColor(const QColor &color)
 {
     color_ = color;
@@ -30,8 +24,13 @@ void TdxfColorButton::setTextColor(const QColor &color)
 
 QSize TdxfColorButton::sizeHint() const
 {
-    const QSize text = fontMetrics().size(Qt::TextSingleLine, caption_);
-    return QSize(text.width() + text.height() * 2, text.height() * 2 + 6);
+    const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
+    return QSize(textSize.width() + textSize.height() * 2, textSize.height() * 2 + 6);
+}
+
+QRectF TdxfColorButton::ovalRect() const
+{
+    return QRectF(rect()).adjusted(1.5, 1.5, -2.5, -2.5);
 }
 
 void TdxfColorButton::paintEvent(QPaintEvent *)
@@ -39,21 +38,19 @@ void TdxfColorButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool down = isDown();
-    QRectF oval = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    QRectF oval = ovalRect();
 
     // A soft shadow under the raised button; pressing sinks the oval onto it.
     if (!down) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 70));
-        p.drawEllipse(oval.translated(1.5, 1.5));
-        oval.adjust(0, 0, -1, -1);
+        p.drawEllipse(oval.adjusted(0, 0, 1, 1).translated(1.5, 1.5));
     } else {
         oval.translate(1, 1);
-        oval.adjust(0, 0, -1, -1);
     }
 
     QColor face = isEnabled() ? color_ : QColor(192, 192, 192);
-    if (isHovered() && !down && isEnabled())
+    if (underMouse() && !down && isEnabled())
         face = face.lighter(108);
     if (down)
         face = face.darker(115);
@@ -73,7 +70,7 @@ void TdxfColorButton::paintEvent(QPaintEvent *)
 
     p.setFont(font());
     p.setPen(isEnabled() ? textColor_ : QColor(128, 128, 128));
-    p.drawText(oval, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+    p.drawText(oval, Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
 } // namespace toolkit

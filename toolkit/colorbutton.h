@@ -9,21 +9,19 @@
 #include "clickable.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QString>
 
 namespace toolkit {
 
 class TdxfColorButton : public TClickable {
     Q_OBJECT
-    Q_PROPERTY(QString caption READ caption WRITE setCaption)
     Q_PROPERTY(QColor color READ color WRITE setColor)
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor)
 
 public:
     explicit TdxfColorButton(QWidget *parent = nullptr);
 
-    QString caption() const { return caption_; }
-    void setCaption(const QString &caption);
     QColor color() const { return color_; }
     void setColor(const QColor &color);
     QColor textColor() const { return textColor_; }
@@ -35,7 +33,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString caption_;
+    QRectF ovalRect() const; // the raised oval
+
     QColor color_ = Qt::white;
     QColor textColor_ = Qt::black;
 };

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "guarded.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -32,6 +34,8 @@ protected:
 
 DialogButton ask(const DialogRequest &request)
 {
+    // The box's loop delivers events of its own (a timer's): each is a run of its own.
+    const ModalLevel level;
     if (responder())
         return responder()(request);
 

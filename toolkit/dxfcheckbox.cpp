@@ -2,54 +2,24 @@
 
 #include "guarded.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace toolkit {
 
-TdxfCheckBox::TdxfCheckBox(QWidget *parent) : QWidget(parent)
+TdxfCheckBox::TdxfCheckBox(QWidget *parent) : TGroupButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-}
-
-void TdxfCheckBox::setCaption(const QString &caption)
-{
-    caption_ = caption;
-    update();
-}
-
-void TdxfCheckBox::setInitialChecked(bool checked)
-{
-    checked_ = checked;
-    update();
+    // The box, its tick and its caption are in the text colour of the page, not of a button.
+    setForegroundRole(QPalette::WindowText);
+    setBackgroundRole(QPalette::Window);
+    connect(this, &QAbstractButton::toggled, this, [this] { guarded(OnClick); });
 }
 
 void TdxfCheckBox::setChecked(bool checked)
 {
-    if (checked == checked_)
-        return;
-    checked_ = checked;
-    if (checked_)
-        untickGroupSiblings();
-    update();
-    // The handler reads the new state: it runs after the flip, inside this call.
-    if (OnClick)
-        OnClick();
-}
-
-void TdxfCheckBox::untickGroupSiblings()
-{
-    if (groupIndex_ == 0 || !parentWidget())
-        return;
-    const auto siblings = parentWidget()->findChildren<TdxfCheckBox *>(QString(), Qt::FindDirectChildrenOnly);
-    for (TdxfCheckBox *other : siblings) {
-        if (other != this && other->groupIndex_ == groupIndex_ && other->checked_) {
-            other->checked_ = false;
-            other->update();
-        }
-    }
+    QAbstractButton::setChecked(checked);
+    raiseNestedFailure();
 }
 
 void TdxfCheckBox::setGlyphChecked(const QPixmap &glyph)
@@ -64,36 +34,6 @@ void TdxfCheckBox::setGlyphUnchecked(const QPixmap &glyph)
     update();
 }
 
-void TdxfCheckBox::click()
-{
-    if (!isEnabled())
-        return;
-    guarded([this] { setChecked(!checked_); });
-}
-
-void TdxfCheckBox::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        setFocus(Qt::MouseFocusReason);
-    event->accept();
-}
-
-void TdxfCheckBox::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        click();
-    event->accept();
-}
-
-void TdxfCheckBox::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space) {
-        click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 QSize TdxfCheckBox::sizeHint() const
 {
     return QSize(95, 30);
@@ -103,7 +43,7 @@ void TdxfCheckBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPixmap &glyph = checked_ ? glyphChecked_ : glyphUnchecked_;
+    const QPixmap &glyph = isChecked() ? glyphChecked_ : glyphUnchecked_;
     int textLeft;
     if (!glyph.isNull()) {
         const int y = (height() - glyph.height()) / 2;
@@ -116,7 +56,7 @@ void TdxfCheckBox::paintEvent(QPaintEvent *)
         p.setPen(QPen(palette().color(foregroundRole()), 1.2));
         p.setBrush(palette().color(QPalette::Base));
         p.drawRect(box);
-        if (checked_) {
+        if (isChecked()) {
             QPen tick(palette().color(foregroundRole()), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             p.setPen(tick);
             const QPointF a(box.left() + side * 0.22, box.top() + side * 0.52);
@@ -127,7 +67,7 @@ void TdxfCheckBox::paintEvent(QPaintEvent *)
         textLeft = side + 6;
     }
     p.setPen(palette().color(foregroundRole()));
-    p.drawText(QRect(textLeft, 0, width() - textLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, caption_);
+    p.drawText(QRect(textLeft, 0, width() - textLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     if (hasFocus()) {
         p.setPen(QPen(palette().color(foregroundRole()), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);

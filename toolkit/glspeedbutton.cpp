@@ -10,12 +10,6 @@ TglSpeedButton::TglSpeedButton(QWidget *parent) : TClickable(parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-void TglSpeedButton::setCaption(const QString &caption)
-{
-    caption_ = caption;
-    update();
-}
-
 void TglSpeedButton::setTextColor(const QColor &color)
 {
     textColor_ = color;
@@ -30,8 +24,8 @@ void TglSpeedButton::setHoverColor(const QColor &color)
 
 QSize TglSpeedButton::sizeHint() const
 {
-    const QSize text = fontMetrics().size(Qt::TextSingleLine, caption_);
-    return text + QSize(16, 8);
+    const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
+    return textSize + QSize(16, 8);
 }
 
 void TglSpeedButton::paintEvent(QPaintEvent *)
@@ -39,7 +33,7 @@ void TglSpeedButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool down = isDown();
-    const bool hot = isHovered() && isEnabled();
+    const bool hot = underMouse() && isEnabled();
     QColor ink = isEnabled() ? textColor_ : QColor(128, 128, 128);
     if (hot && hoverColor_.isValid())
         ink = hoverColor_;
@@ -62,7 +56,7 @@ void TglSpeedButton::paintEvent(QPaintEvent *)
 
     p.setFont(font());
     p.setPen(ink);
-    p.drawText(rect().translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+    p.drawText(rect().translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
 } // namespace toolkit

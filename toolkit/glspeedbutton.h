@@ -16,15 +16,12 @@ namespace toolkit {
 
 class TglSpeedButton : public TClickable {
     Q_OBJECT
-    Q_PROPERTY(QString caption READ caption WRITE setCaption)
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor)
     Q_PROPERTY(QColor hoverColor READ hoverColor WRITE setHoverColor)
 
 public:
     explicit TglSpeedButton(QWidget *parent = nullptr);
 
-    QString caption() const { return caption_; }
-    void setCaption(const QString &caption);
     QColor textColor() const { return textColor_; }
     void setTextColor(const QColor &color);
     QColor hoverColor() const { return hoverColor_; }
@@ -36,7 +33,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString caption_;
     QColor textColor_ = Qt::black;
     QColor hoverColor_;
 };

@@ -2,62 +2,35 @@
 
 #include "guarded.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace toolkit {
 
-TSpeedButton::TSpeedButton(QWidget *parent) : QWidget(parent)
+TSpeedButton::TSpeedButton(QWidget *parent) : TGroupButton(parent)
 {
     // Like the system's speed buttons it takes no focus: a click never moves the focus away.
     setFocusPolicy(Qt::NoFocus);
-}
-
-void TSpeedButton::setCaption(const QString &caption)
-{
-    caption_ = caption;
-    update();
+    setCheckable(false);
+    connect(this, &QAbstractButton::clicked, this, [this] { guarded(OnClick); });
 }
 
 void TSpeedButton::setGroupIndex(int index)
 {
-    groupIndex_ = index;
-    if (groupIndex_ == 0 && down_) {
-        down_ = false;
-        update();
-    }
-}
-
-void TSpeedButton::setAllowAllUp(bool allow)
-{
-    allowAllUp_ = allow;
+    TGroupButton::setGroupIndex(index);
+    setCheckable(index != 0); // unchecks quietly
 }
 
 void TSpeedButton::setDown(bool down)
 {
-    if (groupIndex_ == 0)
-        down = false;
-    if (down == down_)
+    if (down == isChecked() || (isChecked() && !allowAllUp_))
         return;
-    if (down_ && !allowAllUp_)
-        return;
-    down_ = down;
-    if (down_)
-        releaseGroupSiblings();
-    update();
+    QAbstractButton::setChecked(down); // no handler: OnClick follows clicked() only
 }
 
-void TSpeedButton::releaseGroupSiblings()
+void TSpeedButton::nextCheckState()
 {
-    if (groupIndex_ == 0 || !parentWidget())
-        return;
-    const auto siblings = parentWidget()->findChildren<TSpeedButton *>(QString(), Qt::FindDirectChildrenOnly);
-    for (TSpeedButton *other : siblings) {
-        if (other != this && other->groupIndex_ == groupIndex_ && other->down_) {
-            other->down_ = false;
-            other->update();
-        }
-    }
+    if (!isChecked() || allowAllUp_)
+        QAbstractButton::setChecked(!isChecked());
 }
 
 void TSpeedButton::setGlyph(const QPixmap &glyph)
@@ -72,50 +45,9 @@ void TSpeedButton::setGlyphDown(const QPixmap &glyph)
     update();
 }
 
-void TSpeedButton::click()
-{
-    if (!isEnabled())
-        return;
-    if (groupIndex_ != 0) {
-        if (!down_) {
-            down_ = true;
-            releaseGroupSiblings();
-        } else if (allowAllUp_) {
-            down_ = false;
-        }
-        update();
-    }
-    guarded(OnClick);
-}
-
 QSize TSpeedButton::sizeHint() const
 {
     return QSize(65, 25);
-}
-
-void TSpeedButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        update();
-    }
-    event->accept();
-}
-
-void TSpeedButton::mouseMoveEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void TSpeedButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && pressed_) {
-        pressed_ = false;
-        update();
-        if (rect().contains(event->position().toPoint()))
-            click();
-    }
-    event->accept();
 }
 
 void TSpeedButton::paintEvent(QPaintEvent *)
@@ -125,11 +57,12 @@ void TSpeedButton::paintEvent(QPaintEvent *)
     const QColor light = pal.color(QPalette::Light);
     const QColor shadow = pal.color(QPalette::Dark);
     const QColor dark = pal.color(QPalette::Shadow);
-    const bool sunken = down_ || pressed_;
+    const bool stays = isChecked();
+    const bool sunken = stays || isDown();
     const QRect r = rect().adjusted(0, 0, -1, -1);
 
     p.fillRect(rect(), pal.color(QPalette::Button));
-    if (down_ && !pressed_) {
+    if (stays && !isDown()) {
         // A button that stays down shows a lighter, dithered face.
         p.fillRect(rect().adjusted(2, 2, -2, -2), QBrush(light, Qt::Dense4Pattern));
     }
@@ -149,10 +82,10 @@ void TSpeedButton::paintEvent(QPaintEvent *)
     }
 
     // Glyph and caption side by side, centred together; pushed one pixel while sunken.
-    const QPixmap &g = down_ && !glyphDown_.isNull() ? glyphDown_ : glyph_;
-    const int gap = g.isNull() || caption_.isEmpty() ? 0 : 4;
+    const QPixmap &g = stays && !glyphDown_.isNull() ? glyphDown_ : glyph_;
+    const int gap = g.isNull() || text().isEmpty() ? 0 : 4;
     const QFontMetrics fm(font());
-    const int textWidth = fm.horizontalAdvance(caption_);
+    const int textWidth = fm.horizontalAdvance(text());
     const int glyphWidth = g.isNull() ? 0 : qRound(g.width() / g.devicePixelRatio());
     const int glyphHeight = g.isNull() ? 0 : qRound(g.height() / g.devicePixelRatio());
     const int shift = sunken ? 1 : 0;
@@ -162,7 +95,7 @@ void TSpeedButton::paintEvent(QPaintEvent *)
         x += glyphWidth + gap;
     }
     p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(QRect(x, shift, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, caption_);
+    p.drawText(QRect(x, shift, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 } // namespace toolkit

@@ -2,26 +2,26 @@
 // button).
 //
 // Buttons with one non-zero GroupIndex under one parent form a group of which at
-// most one is down; with AllowAllUp a click on the down button lets it up.
-// Event model: a user click first toggles Down by those rules and then runs
-// OnClick through the user-event boundary, so the handler reads the new state.
-// Code that sets Down changes it (and lets the group's other button up) without
-// running any handler. The caption stays the same in both states; the glyph
-// shown is glyphDown while the button is down (when one is given), else glyph.
+// most one is down (TGroupButton); with AllowAllUp a click on the down button
+// lets it up. Staying down is the button's checked state; isDown() is Qt's
+// "held by the mouse or Space". Event model: a user click first toggles Down by
+// those rules and then runs OnClick through the user-event boundary (driven by
+// Qt's clicked()), so the handler reads the new state. Code that sets Down
+// changes it (and lets the group's other button up) without running any
+// handler. The caption stays the same in both states; the glyph shown is
+// glyphDown while the button is down (when one is given), else glyph.
 #pragma once
+
+#include "groupbutton.h"
 
 #include <QPixmap>
 #include <QString>
-#include <QWidget>
-
-#include <functional>
 
 namespace toolkit {
 
-class TSpeedButton : public QWidget {
+class TSpeedButton : public TGroupButton {
     Q_OBJECT
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
-    Q_PROPERTY(int groupIndex READ groupIndex WRITE setGroupIndex)
     Q_PROPERTY(bool allowAllUp READ allowAllUp WRITE setAllowAllUp)
     Q_PROPERTY(bool down READ down WRITE setDown)
     Q_PROPERTY(QPixmap glyph READ glyph WRITE setGlyph)
@@ -30,17 +30,15 @@ class TSpeedButton : public QWidget {
 public:
     explicit TSpeedButton(QWidget *parent = nullptr);
 
-    std::function<void()> OnClick;
+    QString caption() const { return text(); }
+    void setCaption(const QString &caption) { setText(caption); }
 
-    QString caption() const { return caption_; }
-    void setCaption(const QString &caption);
-
-    int groupIndex() const { return groupIndex_; }
-    void setGroupIndex(int index);
+    // A button of group 0 is a plain button that never stays down.
+    void setGroupIndex(int index) override;
     bool allowAllUp() const { return allowAllUp_; }
-    void setAllowAllUp(bool allow);
+    void setAllowAllUp(bool allow) { allowAllUp_ = allow; }
 
-    bool down() const { return down_; }
+    bool down() const { return isChecked(); }
     // No handler runs. A button of group 0 never stays down, and the down button
     // of a group without AllowAllUp stays down until another one goes down.
     void setDown(bool down);
@@ -50,25 +48,14 @@ public:
     QPixmap glyphDown() const { return glyphDown_; }
     void setGlyphDown(const QPixmap &glyph);
 
-    // What a user's click does: toggle Down, then OnClick through the boundary.
-    void click();
-
     QSize sizeHint() const override;
 
 protected:
+    void nextCheckState() override;
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void releaseGroupSiblings();
-
-    QString caption_;
-    int groupIndex_ = 0;
     bool allowAllUp_ = false;
-    bool down_ = false;
-    bool pressed_ = false; // the mouse holds the button
     QPixmap glyph_;
     QPixmap glyphDown_;
 };

@@ -2,10 +2,13 @@
 
 #include "guarded.h"
 
+#include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QSignalBlocker>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 
@@ -14,52 +17,102 @@ namespace {
 
 constexpr int kThumbWidth = 11;
 constexpr int kMargin = 8; // between the widget's side and the thumb's centre at an end
+constexpr int kThumbTop = 4;
+
+// Gives Qt's slider the thumb and the travel band that the track bar draws, so
+// that a press, a drag and a page step fall where the user sees the thumb; a
+// press anywhere beside the thumb pages toward it, and no button sets the
+// position at once.
+class TrackBarStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        const auto *bar = qobject_cast<const TTrackBar *>(widget);
+        const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control == CC_Slider && bar && slider) {
+            if (sub == SC_SliderHandle)
+                return bar->thumbRect(slider->sliderPosition);
+            if (sub == SC_SliderGroove)
+                return bar->travelRect();
+        }
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+
+    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex *option, const QPoint &at,
+                                     const QWidget *widget) const override
+    {
+        const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control == CC_Slider && slider && qobject_cast<const TTrackBar *>(widget)) {
+            if (subControlRect(control, option, SC_SliderHandle, widget).contains(at))
+                return SC_SliderHandle;
+            return widget->rect().contains(at) ? SC_SliderGroove : SC_None;
+        }
+        return QProxyStyle::hitTestComplexControl(control, option, at, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (qobject_cast<const TTrackBar *>(widget)) {
+            if (hint == SH_Slider_AbsoluteSetButtons)
+                return Qt::NoButton;
+            if (hint == SH_Slider_PageSetButtons)
+                return Qt::LeftButton;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *trackBarStyle()
+{
+    // One for all track bars; the application owns it, so it outlives every widget.
+    static QPointer<TrackBarStyle> style;
+    if (!style) {
+        style = new TrackBarStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 } // namespace
 
-TTrackBar::TTrackBar(QWidget *parent) : QWidget(parent)
+TTrackBar::TTrackBar(QWidget *parent) : QSlider(Qt::Horizontal, parent)
 {
+    setStyle(trackBarStyle());
     setFocusPolicy(Qt::StrongFocus);
-}
-
-int TTrackBar::clamp(int value) const
-{
-    return std::clamp(value, min_, std::max(min_, max_));
+    setRange(0, 10);
+    setSingleStep(1);
+    setPageStep(2);
+    // Toward Min for a wheel notch away from the user, Up and Page Up, as the
+    // system's track bars go; Left and Right are put back in keyPressEvent.
+    setInvertedControls(true);
+    connect(this, &QAbstractSlider::valueChanged, this, [this] { guarded(OnChange); });
 }
 
 void TTrackBar::setMin(int value)
 {
-    min_ = value;
-    if (max_ < min_)
-        max_ = min_;
-    position_ = clamp(position_);
+    const QSignalBlocker quiet(this);
+    setMinimum(value);
     update();
 }
 
 void TTrackBar::setMax(int value)
 {
-    max_ = value;
-    if (min_ > max_)
-        min_ = max_;
-    position_ = clamp(position_);
+    const QSignalBlocker quiet(this);
+    setMaximum(value);
     update();
 }
 
 void TTrackBar::setPosition(int value)
 {
-    value = clamp(value);
-    if (value == position_)
-        return;
-    position_ = value;
-    update();
-    // The handler reads the new position: it runs after the move, inside this call.
-    if (OnChange)
-        OnChange();
+    setValue(value);
+    raiseNestedFailure();
 }
 
 void TTrackBar::moveByUser(int value)
 {
-    if (!isEnabled() || clamp(value) == position_)
+    if (!isEnabled() || std::clamp(value, minimum(), maximum()) == this->value())
         return;
     guarded([this, value] { setPosition(value); });
 }
@@ -69,30 +122,25 @@ QSize TTrackBar::sizeHint() const
     return QSize(150, 29);
 }
 
+QRect TTrackBar::travelRect() const
+{
+    const int travel = std::max(1, width() - 2 * kMargin - 1);
+    return QRect(kMargin - kThumbWidth / 2, kThumbTop, travel + kThumbWidth, std::max(8, height() - 10));
+}
+
 QRect TTrackBar::channelRect() const
 {
     // A thin sunken groove through the thumb's middle, as wide as the thumb travels and a little more.
-    const int thumbTop = 4;
     const int thumbHeight = std::max(8, height() - 10);
-    const int mid = thumbTop + thumbHeight / 2;
+    const int mid = kThumbTop + thumbHeight / 2;
     return QRect(kMargin - 3, mid - 2, std::max(0, width() - 2 * (kMargin - 3)), 4);
 }
 
-QRect TTrackBar::thumbRect() const
+QRect TTrackBar::thumbRect(int position) const
 {
     const int travel = std::max(1, width() - 2 * kMargin - 1);
-    const int span = std::max(1, max_ - min_);
-    const int centre = kMargin + static_cast<int>((static_cast<long long>(position_ - min_) * travel + span / 2) / span);
-    const int thumbHeight = std::max(8, height() - 10);
-    return QRect(centre - kThumbWidth / 2, 4, kThumbWidth, thumbHeight);
-}
-
-int TTrackBar::valueAt(int x) const
-{
-    const int travel = std::max(1, width() - 2 * kMargin - 1);
-    const int span = max_ - min_;
-    const long long offset = std::clamp(x - kMargin, 0, travel);
-    return min_ + static_cast<int>((offset * span + travel / 2) / travel);
+    const int centre = kMargin + QStyle::sliderPositionFromValue(minimum(), maximum(), position, travel);
+    return QRect(centre - kThumbWidth / 2, kThumbTop, kThumbWidth, std::max(8, height() - 10));
 }
 
 void TTrackBar::paintEvent(QPaintEvent *)
@@ -115,7 +163,7 @@ void TTrackBar::paintEvent(QPaintEvent *)
     p.drawLine(ch.bottomLeft(), ch.bottomRight());
     p.drawLine(ch.topRight(), ch.bottomRight());
 
-    const QRect th = thumbRect();
+    const QRect th = thumbRect(sliderPosition());
     p.fillRect(th, face);
     p.setPen(light);
     p.drawLine(th.topLeft(), th.topRight());
@@ -133,84 +181,16 @@ void TTrackBar::paintEvent(QPaintEvent *)
     }
 }
 
-void TTrackBar::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    setFocus(Qt::MouseFocusReason);
-    const QPoint at = event->position().toPoint();
-    const QRect th = thumbRect();
-    if (th.contains(at)) {
-        dragging_ = true;
-        dragOffset_ = at.x() - th.center().x();
-    } else {
-        // A click on the channel pages toward it.
-        moveByUser(position_ + (at.x() < th.center().x() ? -pageSize_ : pageSize_));
-    }
-    event->accept();
-}
-
-void TTrackBar::mouseMoveEvent(QMouseEvent *event)
-{
-    if (dragging_)
-        moveByUser(valueAt(event->position().toPoint().x() - dragOffset_));
-    event->accept();
-}
-
-void TTrackBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (dragging_ && event->button() == Qt::LeftButton) {
-        moveByUser(valueAt(event->position().toPoint().x() - dragOffset_));
-        dragging_ = false;
-    }
-    event->accept();
-}
-
 void TTrackBar::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        moveByUser(position_ - lineSize_);
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        moveByUser(position_ + lineSize_);
-        break;
-    case Qt::Key_PageUp:
-        moveByUser(position_ - pageSize_);
-        break;
-    case Qt::Key_PageDown:
-        moveByUser(position_ + pageSize_);
-        break;
-    case Qt::Key_Home:
-        moveByUser(min_);
-        break;
-    case Qt::Key_End:
-        moveByUser(max_);
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+    // The inverted controls turn Left and Right as well: put them back.
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        const bool towardMin = (event->key() == Qt::Key_Left) != isRightToLeft();
+        triggerAction(towardMin ? SliderSingleStepSub : SliderSingleStepAdd);
+        event->accept();
         return;
     }
-    event->accept();
-}
-
-void TTrackBar::wheelEvent(QWheelEvent *event)
-{
-    // As the system's track bars do: a notch away from the user moves toward Min.
-    wheelRest_ += event->angleDelta().y();
-    while (wheelRest_ >= 120) {
-        wheelRest_ -= 120;
-        moveByUser(position_ - lineSize_);
-    }
-    while (wheelRest_ <= -120) {
-        wheelRest_ += 120;
-        moveByUser(position_ + lineSize_);
-    }
-    event->accept();
+    QSlider::keyPressEvent(event);
 }
 
 } // namespace toolkit

@@ -1,21 +1,25 @@
-// TTrackBar: the horizontal track bar of the bench (balance and input level).
+// TTrackBar: the horizontal track bar of the bench (balance and input level), a
+// QSlider: drag, a click on the channel for a page step, the keys and the wheel
+// are Qt's.
 //
 // Event model: code that sets Position clamps the value into Min..Max and, when
 // the clamped value differs from the current one, moves the thumb and runs
 // OnChange at once, nested inside the assignment; the same value runs nothing.
-// The user moves the thumb with the mouse (drag, or a click on the channel for a
-// page step) and with the keys (arrows a line, Page Up/Down a page, Home/End);
-// every change of position runs OnChange through the user-event boundary.
-// No tick marks are drawn.
+// Every change of position that the user makes runs OnChange through the
+// user-event boundary. OnChange is driven by Qt's valueChanged(). The keys go
+// as on the system's track bars: Left and Up toward Min, Right and Down toward
+// Max, Page Up a page toward Min, Page Down toward Max, Home and End; a wheel
+// notch away from the user moves toward Min. The thumb and its channel are
+// drawn flat, without tick marks.
 #pragma once
 
-#include <QWidget>
+#include <QSlider>
 
 #include <functional>
 
 namespace toolkit {
 
-class TTrackBar : public QWidget {
+class TTrackBar : public QSlider {
     Q_OBJECT
     Q_PROPERTY(int min READ min WRITE setMin)
     Q_PROPERTY(int max READ max WRITE setMax)
@@ -28,20 +32,20 @@ public:
 
     std::function<void()> OnChange;
 
-    int min() const { return min_; }
-    int max() const { return max_; }
+    int min() const { return minimum(); }
+    int max() const { return maximum(); }
     // Moving a bound brings the position into the range quietly (no OnChange).
     void setMin(int value);
     void setMax(int value);
 
-    int position() const { return position_; }
+    int position() const { return value(); }
     // Clamps; runs OnChange nested inside the call when the position changes.
     void setPosition(int value);
 
-    int lineSize() const { return lineSize_; }
-    void setLineSize(int value) { lineSize_ = value; }
-    int pageSize() const { return pageSize_; }
-    void setPageSize(int value) { pageSize_ = value; }
+    int lineSize() const { return singleStep(); }
+    void setLineSize(int value) { setSingleStep(value); }
+    int pageSize() const { return pageStep(); }
+    void setPageSize(int value) { setPageStep(value); }
 
     // What a user's move to `value` does: clamp, move, and run OnChange through
     // the user-event boundary when the position changed.
@@ -49,28 +53,17 @@ public:
 
     QSize sizeHint() const override;
 
+    // The places that the painting and Qt's mouse handling share: the thumb at
+    // a position, and the band in which it travels.
+    QRect thumbRect(int position) const;
+    QRect travelRect() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
-    int clamp(int value) const;
     QRect channelRect() const;
-    QRect thumbRect() const;
-    int valueAt(int x) const;
-
-    int min_ = 0;
-    int max_ = 10;
-    int position_ = 0;
-    int lineSize_ = 1;
-    int pageSize_ = 2;
-    bool dragging_ = false;
-    int dragOffset_ = 0;
-    int wheelRest_ = 0;
 };
 
 } // namespace toolkit

@@ -2,8 +2,12 @@
 #include "dialogrecorder.h"
 #include "records/ioerror.h"
 #include "toolkit/convert.h"
+#include "toolkit/colorbutton.h"
+#include "toolkit/dxfcheckbox.h"
 #include "toolkit/errors.h"
 #include "toolkit/guarded.h"
+#include "toolkit/speedbutton.h"
+#include "toolkit/trackbar.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -109,6 +113,80 @@ private slots:
         QCOMPARE(seenCaption, QStringLiteral("Confirm"));
         QCOMPARE(seenYes, QStringLiteral("&Yes"));
     }
+
+    // A user's click whose handler sets another control, whose own handler
+    // fails: the failure ends the outer handler at the assignment, and one
+    // error box tells of it.
+    void nestedFailureEndsTheOuterRun_data()
+    {
+        QTest::addColumn<QString>("nested");
+        QTest::newRow("switch set from code") << "switch";
+        QTest::newRow("track bar moved from code") << "track bar";
+        QTest::newRow("speed button clicked from code") << "speed button";
+        QTest::newRow("colour button clicked from code") << "colour button";
+        QTest::newRow("failure two runs deep") << "two deep";
+    }
+    void nestedFailureEndsTheOuterRun()
+    {
+        QFETCH(QString, nested);
+        labtest::DialogRecorder dialogs;
+        QWidget window;
+        TdxfColorButton outer(&window), inner(&window);
+        TdxfCheckBox box(&window), second(&window);
+        TTrackBar bar(&window);
+        TSpeedButton speed(&window);
+        outer.setGeometry(0, 0, 105, 37);
+        bar.setMax(100);
+        QStringList log;
+        const auto fail = [&] {
+            log << QStringLiteral("nested");
+            throw std::runtime_error("Disk full");
+        };
+        box.OnClick = bar.OnChange = speed.OnClick = inner.OnClick = second.OnClick = fail;
+        if (nested == QLatin1String("two deep")) {
+            box.OnClick = [&] {
+                second.setChecked(true);
+                log << QStringLiteral("after the inner assignment");
+            };
+        }
+        outer.OnClick = [&] {
+            log << QStringLiteral("outer");
+            if (nested == QLatin1String("track bar"))
+                bar.setPosition(40);
+            else if (nested == QLatin1String("speed button"))
+                speed.click();
+            else if (nested == QLatin1String("colour button"))
+                inner.click();
+            else
+                box.setChecked(true);
+            log << QStringLiteral("after the assignment");
+        };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(&outer, Qt::LeftButton);
+        QCOMPARE(log, (QStringList{QStringLiteral("outer"), QStringLiteral("nested")}));
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Disk full.")});
+    }
+
+    // An event that a box's loop delivers (a timer's) is a run of its own: its
+    // failure is shown at once, and the run that showed the box goes on.
+    void eventDuringABoxIsARunOfItsOwn()
+    {
+        labtest::DialogRecorder dialogs;
+        QStringList log;
+        dialogs.onDialog = [&](const DialogRequest &r) {
+            log << QStringLiteral("box: ") + r.text;
+            if (r.text == QStringLiteral("Время истекло"))
+                guarded([] { throw std::runtime_error("File not found"); });
+        };
+        guarded([&] {
+            showMessage(QStringLiteral("Время истекло"));
+            log << QStringLiteral("after the box");
+        });
+        QCOMPARE(log, (QStringList{QStringLiteral("box: Время истекло"), QStringLiteral("box: File not found."),
+                                   QStringLiteral("after the box")}));
+    }
+
 };
 
 QTEST_MAIN(TestDialogs)
