@@ -59,23 +59,20 @@ TForm1::~TForm1() = default;
 
 void TForm1::connectEvents()
 {
-    const auto on = [this](QPushButton *button, void (TForm1::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { toolkit::guarded([this, handler] { (this->*handler)(); }); });
-    };
-    on(ui_->BBOpenF, &TForm1::BBOpenFClick);
-    on(ui_->BBCloseF, &TForm1::BBCloseFClick);
-    on(ui_->btnFirst, &TForm1::btnFirstClick);
-    on(ui_->btnPrev, &TForm1::btnPrevClick);
-    on(ui_->btnNext, &TForm1::btnNextClick);
-    on(ui_->btnLast, &TForm1::btnLastClick);
-    on(ui_->btnNew, &TForm1::btnNewClick);
-    on(ui_->btnUpdate, &TForm1::btnUpdateClick);
-    on(ui_->btnInsert, &TForm1::btnInsertClick);
-    on(ui_->btnDelete, &TForm1::btnDeleteClick);
-    on(ui_->btnNew1, &TForm1::btnNew1Click);
-    on(ui_->btnUpdate1, &TForm1::btnUpdate1Click);
-    on(ui_->btnDelete1, &TForm1::btnDelete1Click);
-    on(ui_->Button1, &TForm1::Button1Click);
+    ui_->BBOpenF->OnClick = [this] { BBOpenFClick(); };
+    ui_->BBCloseF->OnClick = [this] { BBCloseFClick(); };
+    ui_->btnFirst->OnClick = [this] { btnFirstClick(); };
+    ui_->btnPrev->OnClick = [this] { btnPrevClick(); };
+    ui_->btnNext->OnClick = [this] { btnNextClick(); };
+    ui_->btnLast->OnClick = [this] { btnLastClick(); };
+    ui_->btnNew->OnClick = [this] { btnNewClick(); };
+    ui_->btnUpdate->OnClick = [this] { btnUpdateClick(); };
+    ui_->btnInsert->OnClick = [this] { btnInsertClick(); };
+    ui_->btnDelete->OnClick = [this] { btnDeleteClick(); };
+    ui_->btnNew1->OnClick = [this] { btnNew1Click(); };
+    ui_->btnUpdate1->OnClick = [this] { btnUpdate1Click(); };
+    ui_->btnDelete1->OnClick = [this] { btnDelete1Click(); };
+    ui_->Button1->OnClick = [this] { Button1Click(); };
     ui_->PC1->OnChange = [this] { PC1Change(); };
 }
 
