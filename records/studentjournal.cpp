@@ -1,6 +1,7 @@
 #include "studentjournal.h"
 
 #include "datafiles.h"
+#include "integertext.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,21 +13,13 @@
 namespace records {
 namespace {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Records read at a time by the search: large enough that the system calls
 // cost nothing next to the copy, small enough to stay in the cache.
 constexpr std::size_t kBlockRecords = 8192;
 
 // True when the record's code has the value `code`. Nearly every stored code is
 // plain decimal digits (at most six, so the value always fits): those are read
-// here at once; anything else goes through the full rules of codeValue.
+// here at once; anything else goes through the full rules of integerValue.
 inline bool hasCode(const TStudentRec &r, std::int32_t code)
 {
     const std::string_view s = r.Shifr.bytes();
@@ -40,7 +33,7 @@ inline bool hasCode(const TStudentRec &r, std::int32_t code)
     }
     if (i == s.size() && i > 0)
         return value == code;
-    const std::optional<std::int32_t> v = codeValue(s);
+    const std::optional<std::int32_t> v = integerValue(s);
     return v && *v == code;
 }
 
@@ -70,55 +63,6 @@ std::int64_t findFirst(RecordFile &journal, const Match &match, TStudentRec &rec
 }
 
 } // namespace
-
-std::optional<std::int32_t> codeValue(std::string_view s)
-{
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n && s[i] == ' ')
-        ++i;
-    if (i == n)
-        return std::nullopt;
-
-    const char c = s[i];
-    const bool x = c == 'x' || c == 'X';
-    const bool zeroX = c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X');
-    if (c == '$' || x || zeroX) {
-        i += zeroX ? 2 : 1;
-        if (i == n || n - i > 8)
-            return std::nullopt;
-        std::uint32_t value = 0;
-        for (; i < n; ++i) {
-            const int h = hexDigit(s[i]);
-            if (h < 0)
-                return std::nullopt;
-            value = value * 16 + static_cast<std::uint32_t>(h);
-        }
-        return static_cast<std::int32_t>(value);
-    }
-
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        ++i;
-    }
-    if (i == n)
-        return std::nullopt;
-    constexpr long long kMax = std::numeric_limits<std::int32_t>::max();
-    long long value = 0;
-    for (; i < n; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return std::nullopt;
-        value = value * 10 + (s[i] - '0');
-        if (value > kMax + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > kMax || value < -kMax - 1)
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
 
 void openJournal(RecordFile &journal)
 {
@@ -153,7 +97,7 @@ std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec)
 {
     FileLock hold(journal, LockKind::Exclusive);
     const std::string_view shifr = rec.Shifr.bytes();
-    const std::optional<std::int32_t> code = codeValue(shifr);
+    const std::optional<std::int32_t> code = integerValue(shifr);
     const auto hasOurCode = [&](const TStudentRec &r) { return code ? hasCode(r, *code) : r.Shifr.bytes() == shifr; };
     std::int64_t at = journal.position();
     TStudentRec there;

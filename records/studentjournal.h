@@ -24,14 +24,6 @@
 
 namespace records {
 
-// A code read as the journal compares codes: blanks at the start are skipped;
-// then an optional "+" or "-" and decimal digits that fit a signed 32-bit
-// integer, or, without a sign, "$", "x" or "0x" (either case) and one to eight
-// hexadecimal digits; nothing may follow. Any other text has no value. The
-// rules are those of the programs' integer conversion (toolkit StrToInt), on
-// code page 1251 bytes, where only ASCII characters can form a number.
-std::optional<std::int32_t> codeValue(std::string_view cp1251);
-
 // Opens the journal that `journal` is bound to, for reading and writing: the
 // existing file, or a new empty one when there is none. A journal that appeared
 // since the caller looked (another registration created it a moment ago) is

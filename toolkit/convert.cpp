@@ -2,12 +2,16 @@
 
 #include "errors.h"
 
+#include "records/integertext.h"
+
+#include <QByteArray>
 #include <QLocale>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace toolkit {
@@ -30,15 +34,6 @@ QChar &separatorSetting()
 [[noreturn]] void notFloat(const QString &text)
 {
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-}
-
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    return -1;
 }
 
 bool isDigit(QChar c)
@@ -128,51 +123,13 @@ QString IntToStr(long long value)
 
 int StrToInt(const QString &text)
 {
-    int i = 0;
-    const int n = text.size();
-    while (i < n && text[i] == QLatin1Char(' '))
-        ++i;
-    if (i == n)
+    // Characters beyond Latin-1 become '?', which no number holds.
+    const QByteArray bytes = text.toLatin1();
+    const std::optional<std::int32_t> value =
+        records::integerValue(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!value)
         notInteger(text);
-
-    const QChar c = text[i];
-    const bool x = c == QLatin1Char('x') || c == QLatin1Char('X');
-    const bool zeroX = c == QLatin1Char('0') && i + 1 < n
-                    && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'));
-    if (c == QLatin1Char('$') || x || zeroX) {
-        i += zeroX ? 2 : 1;
-        if (i == n || n - i > 8)
-            notInteger(text);
-        quint32 value = 0;
-        for (; i < n; ++i) {
-            const int h = hexValue(text[i]);
-            if (h < 0)
-                notInteger(text);
-            value = value * 16 + static_cast<quint32>(h);
-        }
-        return static_cast<int>(value);
-    }
-
-    bool negative = false;
-    if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
-        negative = c == QLatin1Char('-');
-        ++i;
-    }
-    if (i == n)
-        notInteger(text);
-    long long value = 0;
-    for (; i < n; ++i) {
-        if (!isDigit(text[i]))
-            notInteger(text);
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
-            notInteger(text);
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        notInteger(text);
-    return static_cast<int>(value);
+    return *value;
 }
 
 long double StrToFloat(const QString &text)

@@ -1,7 +1,8 @@
 // Conversions between texts and numbers as the lab programs know them.
 //
-// StrToInt reads a whole number as the journal search needs it (blanks before,
-// a sign or a hexadecimal prefix, nothing after); StrToFloat reads a decimal
+// StrToInt reads a whole number by the programs' integer rules, the journal's
+// own (records/integertext.h: blanks before, a sign or a hexadecimal prefix,
+// nothing after); StrToFloat reads a decimal
 // number under the system's decimal separator; FormatFloat writes a number with
 // digit placeholders ("#.##"); FloatToStrFixed writes fixed notation. Failures
 // raise EConvertError with the text that the error box shows.

@@ -88,7 +88,6 @@ struct JoinOnExit {
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<std::int32_t>)
 Q_DECLARE_METATYPE(records::TStudentRec)
 
 class TestStudentJournal : public QObject {
@@ -99,44 +98,6 @@ class TestStudentJournal : public QObject {
 private slots:
     void init() { lab = std::make_unique<labtest::ScopedLabFolder>(); }
     void cleanup() { lab.reset(); }
-
-    void codeValue_data()
-    {
-        using V = std::optional<std::int32_t>;
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<V>("value");
-        QTest::newRow("plain") << QByteArray("123") << V(123);
-        QTest::newRow("leading zero") << QByteArray("0123") << V(123);
-        QTest::newRow("leading blanks") << QByteArray("  123") << V(123);
-        QTest::newRow("plus") << QByteArray("+123") << V(123);
-        QTest::newRow("minus") << QByteArray("-5") << V(-5);
-        QTest::newRow("zero") << QByteArray("0") << V(0);
-        QTest::newRow("dollar hex") << QByteArray("$7B") << V(123);
-        QTest::newRow("x hex lower") << QByteArray("x7b") << V(123);
-        QTest::newRow("0X hex") << QByteArray("0X7B") << V(123);
-        QTest::newRow("eight hex digits wrap") << QByteArray("$FFFFFFFF") << V(-1);
-        QTest::newRow("int max") << QByteArray("2147483647") << V(2147483647);
-        QTest::newRow("int min") << QByteArray("-2147483648") << V(-2147483647 - 1);
-        QTest::newRow("empty") << QByteArray() << V();
-        QTest::newRow("blanks only") << QByteArray("   ") << V();
-        QTest::newRow("trailing blank") << QByteArray("123 ") << V();
-        QTest::newRow("inner blank") << QByteArray("1 2") << V();
-        QTest::newRow("sign only") << QByteArray("+") << V();
-        QTest::newRow("sign before hex") << QByteArray("-$10") << V();
-        QTest::newRow("prefix only") << QByteArray("0x") << V();
-        QTest::newRow("nine hex digits") << QByteArray("$123456789") << V();
-        QTest::newRow("past int max") << QByteArray("2147483648") << V();
-        QTest::newRow("letters") << QByteArray("abc") << V();
-        QTest::newRow("tab is no blank") << QByteArray("\t1") << V();
-        QTest::newRow("cyrillic digit-like") << QByteArray("\xB9" "1") << V();
-    }
-
-    void codeValue()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(std::optional<std::int32_t>, value);
-        QCOMPARE(records::codeValue(std::string_view(text.constData(), text.size())), value);
-    }
 
     void openJournalCreatesOnlyWhenMissing()
     {

@@ -1,11 +1,17 @@
 // The conversions between texts and numbers, under both decimal separators.
+#include "records/cp1251.h"
+#include "records/integertext.h"
 #include "toolkit/convert.h"
 #include "toolkit/errors.h"
 #include "toolkit/random.h"
 
 #include <QtTest>
 
+#include <optional>
+
 using namespace toolkit;
+
+Q_DECLARE_METATYPE(std::optional<std::int32_t>)
 
 class TestConvert : public QObject {
     Q_OBJECT
@@ -15,50 +21,59 @@ private slots:
     void init() { savedSeparator = setDecimalSeparator(QLatin1Char(',')); }
     void cleanup() { setDecimalSeparator(savedSeparator); }
 
-    void strToInt_data()
+    // The integer rules, once for the journal's reading of a stored code (code
+    // page 1251 bytes) and once for StrToInt (what the user types).
+    void integerRules_data()
     {
+        using V = std::optional<std::int32_t>;
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("value");
-        QTest::newRow("plain") << "123" << 123;
-        QTest::newRow("leading blank") << " 123" << 123;
-        QTest::newRow("leading zero") << "0123" << 123;
-        QTest::newRow("plus") << "+123" << 123;
-        QTest::newRow("minus") << "-5" << -5;
-        QTest::newRow("dollar hex") << "$7B" << 123;
-        QTest::newRow("0x hex") << "0x7b" << 123;
-        QTest::newRow("X hex") << "X7B" << 123;
-        QTest::newRow("eight hex digits wrap") << "$FFFFFFFF" << -1;
-        QTest::newRow("largest") << "2147483647" << 2147483647;
-        QTest::newRow("smallest") << "-2147483648" << int(-2147483648LL);
-    }
-    void strToInt()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, value);
-        QCOMPARE(StrToInt(text), value);
-    }
+        QTest::addColumn<V>("value");
+        QTest::newRow("plain") << "123" << V(123);
+        QTest::newRow("leading zero") << "0123" << V(123);
+        QTest::newRow("leading blank") << " 123" << V(123);
+        QTest::newRow("leading blanks") << "  123" << V(123);
+        QTest::newRow("plus") << "+123" << V(123);
+        QTest::newRow("minus") << "-5" << V(-5);
+        QTest::newRow("zero") << "0" << V(0);
+        QTest::newRow("dollar hex") << "$7B" << V(123);
+        QTest::newRow("x hex lower") << "x7b" << V(123);
+        QTest::newRow("X hex") << "X7B" << V(123);
+        QTest::newRow("0x hex") << "0x7b" << V(123);
+        QTest::newRow("0X hex") << "0X7B" << V(123);
+        QTest::newRow("eight hex digits wrap") << "$FFFFFFFF" << V(-1);
+        QTest::newRow("int max") << "2147483647" << V(2147483647);
+        QTest::newRow("int min") << "-2147483648" << V(-2147483647 - 1);
 
-    void strToIntFails_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("trailing blank") << "123 ";
-        QTest::newRow("empty") << "";
-        QTest::newRow("blanks only") << "   ";
-        QTest::newRow("letters after") << "12a";
-        QTest::newRow("too large") << "2147483648";
-        QTest::newRow("sign alone") << "-";
-        QTest::newRow("signed hex") << "-$7B";
-        QTest::newRow("nine hex digits") << "$123456789";
-        QTest::newRow("dollar alone") << "$";
-        QTest::newRow("cyrillic") << "Иван";
+        QTest::newRow("empty") << "" << V();
+        QTest::newRow("blanks only") << "   " << V();
+        QTest::newRow("trailing blank") << "123 " << V();
+        QTest::newRow("inner blank") << "1 2" << V();
+        QTest::newRow("letters after") << "12a" << V();
+        QTest::newRow("letters") << "abc" << V();
+        QTest::newRow("sign only") << "+" << V();
+        QTest::newRow("minus only") << "-" << V();
+        QTest::newRow("sign before hex") << "-$10" << V();
+        QTest::newRow("signed hex") << "-$7B" << V();
+        QTest::newRow("dollar alone") << "$" << V();
+        QTest::newRow("prefix only") << "0x" << V();
+        QTest::newRow("nine hex digits") << "$123456789" << V();
+        QTest::newRow("past int max") << "2147483648" << V();
+        QTest::newRow("tab is no blank") << "\t1" << V();
+        QTest::newRow("cyrillic") << "Иван" << V();
+        QTest::newRow("numero sign before a digit") << "№1" << V();
     }
-    void strToIntFails()
+    void integerRules()
     {
         QFETCH(QString, text);
+        QFETCH(std::optional<std::int32_t>, value);
+        const std::string cp1251 = records::utf8ToCp1251(text.toStdString());
+        QCOMPARE(records::integerValue(cp1251), value);
         try {
-            StrToInt(text);
-            QFAIL("converted");
+            const int got = StrToInt(text);
+            QVERIFY2(value, "converted");
+            QCOMPARE(got, *value);
         } catch (const EConvertError &e) {
+            QVERIFY2(!value, "not converted");
             QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
         }
     }
