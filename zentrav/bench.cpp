@@ -6,6 +6,8 @@
 // control's position, and the bench's whole state lives in its controls.
 #include "form1.h"
 
+#include "benchlook.h"
+
 #include "records/records.h"
 #include "toolkit/convert.h"
 #include "toolkit/dialogs.h"
@@ -14,17 +16,6 @@
 #include "ui_benchgroup.h"
 
 namespace zentrav {
-namespace {
-
-const QColor kLime(0x00, 0xFF, 0x00);
-const QColor kGrey(0x80, 0x80, 0x80);
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
 
 void TForm1::connectBenchEvents()
 {

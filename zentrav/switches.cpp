@@ -8,6 +8,8 @@
 // switch off, and that run finds nothing further to push back.
 #include "form1.h"
 
+#include "benchlook.h"
+
 #include "toolkit/convert.h"
 #include "toolkit/random.h"
 #include "ui_benchcolumn.h"
@@ -17,14 +19,6 @@
 
 namespace zentrav {
 namespace {
-
-const QColor kLime(0x00, 0xFF, 0x00);
-const QColor kGrey(0x80, 0x80, 0x80);
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 const QString kVolts = QStringLiteral(" B"); // a blank and a Latin B
 
