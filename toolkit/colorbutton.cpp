@@ -1,9 +1,28 @@
 #include "colorbutton.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace toolkit {
+namespace {
+
+// Between the caption's ink and the rim, measured on the ellipse; it also keeps
+// the caption clear of the focus ring, 3 pixels inside the rim.
+constexpr qreal kCaptionMargin = 4;
+constexpr int kSmallestCaptionPixels = 6;
+
+bool insideEllipse(const QRectF &ellipse, const QPointF &point)
+{
+    const qreal a = ellipse.width() / 2, b = ellipse.height() / 2;
+    if (a <= 0 || b <= 0)
+        return false;
+    const qreal x = (point.x() - ellipse.center().x()) / a, y = (point.y() - ellipse.center().y()) / b;
+    return x * x + y * y <= 1;
+}
+
+} // namespace
 
 TdxfColorButton::TdxfColorButton(QWidget *parent) : TClickable(parent)
 {
@@ -26,6 +45,33 @@ QSize TdxfColorButton::sizeHint() const
 {
     const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
     return QSize(textSize.width() + textSize.height() * 2, textSize.height() * 2 + 6);
+}
+
+QRectF TdxfColorButton::captionInk(const QFont &font, const QRectF &oval) const
+{
+    // Where drawText with AlignCenter puts the caption's ink: the line box centred in oval.
+    const QFontMetricsF fm(font);
+    const QRectF ink = fm.tightBoundingRect(text());
+    const qreal x = oval.center().x() - fm.horizontalAdvance(text()) / 2;
+    const qreal baseline = oval.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
+    return ink.translated(x, baseline);
+}
+
+QFont TdxfColorButton::captionFont(const QRectF &oval) const
+{
+    // The control's font, made smaller where the caption would come near the
+    // rim: the ink's corners, with the margin, must lie inside the ellipse.
+    QFont f = font();
+    const QRectF inner = oval.adjusted(kCaptionMargin, kCaptionMargin, -kCaptionMargin, -kCaptionMargin);
+    for (;;) {
+        const QRectF ink = captionInk(f, oval);
+        const bool fits = insideEllipse(inner, ink.topLeft()) && insideEllipse(inner, ink.topRight())
+                       && insideEllipse(inner, ink.bottomLeft()) && insideEllipse(inner, ink.bottomRight());
+        const int px = QFontInfo(f).pixelSize();
+        if (fits || px <= kSmallestCaptionPixels || text().isEmpty())
+            return f;
+        f.setPixelSize(px - 1);
+    }
 }
 
 QRectF TdxfColorButton::ovalRect() const
@@ -68,7 +114,7 @@ void TdxfColorButton::paintEvent(QPaintEvent *)
         p.drawEllipse(oval.adjusted(3, 3, -3, -3));
     }
 
-    p.setFont(font());
+    p.setFont(captionFont(ovalRect()));
     p.setPen(isEnabled() ? textColor_ : QColor(128, 128, 128));
     p.drawText(oval, Qt::AlignCenter | Qt::TextSingleLine, text());
 }

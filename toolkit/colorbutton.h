@@ -2,13 +2,14 @@
 // "Регистрация", "Закрыть").
 //
 // An oval filled with the button's colour, a darker rim, the caption centred in
-// the control's font; it lightens under the mouse and sinks while pressed. A
+// the control's font (smaller where it would come near the rim); it lightens under the mouse and sinks while pressed. A
 // user's click runs OnClick through the user-event boundary (TClickable).
 #pragma once
 
 #include "clickable.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QString>
 
@@ -33,7 +34,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QRectF ovalRect() const; // the raised oval
+    // The raised oval, and the caption's ink as it is drawn in it: the control's
+    // font, made smaller where needed to keep the ink a margin inside the ellipse.
+    QRectF ovalRect() const;
+    QFont captionFont(const QRectF &oval) const;
+    QRectF captionInk(const QFont &font, const QRectF &oval) const;
 
     QColor color_ = Qt::white;
     QColor textColor_ = Qt::black;

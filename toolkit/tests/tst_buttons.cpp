@@ -166,6 +166,62 @@ private slots:
         QCOMPARE(image.pixelColor(1, 1), QColor(200, 0, 0)); // outside the oval: the corner
         QCOMPARE(image.pixelColor(122, 2), QColor(200, 0, 0));
     }
+
+    // The caption of the oval button keeps a margin to the rim of the ellipse
+    // that the user sees (not only to the control's rectangle), at the sizes
+    // and fonts of Zentrav's pages.
+    void captionFitsItsOval_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<QString>("family");
+        const QString forms = QStringLiteral("Liberation Sans");
+        QTest::newRow("title page: Далее") << QStringLiteral("Далее...") << QSize(99, 40) << 11 << forms;
+        QTest::newRow("theory page: Далее") << QStringLiteral("Далее...") << QSize(53, 40) << 11 << forms;
+        QTest::newRow("registration page: Регистрация") << QStringLiteral("Регистрация") << QSize(203, 63) << 19 << forms;
+        QTest::newRow("test page: Закрыть") << QStringLiteral("Закрыть") << QSize(105, 37) << 11 << forms;
+        // Where the forms' font is missing, the wider platform sans stands in.
+        QTest::newRow("theory page: Далее, wider font") << QStringLiteral("Далее...") << QSize(53, 40) << 11
+                                                        << QStringLiteral("DejaVu Sans");
+        QTest::newRow("theory page: Далее, larger font") << QStringLiteral("Далее...") << QSize(53, 40) << 13 << forms;
+    }
+    void captionFitsItsOval()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QSize, size);
+        QFETCH(int, pixels);
+        QFETCH(QString, family);
+        QWidget parent;
+        parent.resize(size);
+        TdxfColorButton button(&parent);
+        button.setGeometry(QRect(QPoint(0, 0), size));
+        button.setCaption(caption);
+        button.setTextColor(QColor(255, 0, 0));
+        QFont font(family);
+        font.setPixelSize(pixels);
+        button.setFont(font);
+        const QImage image = button.grab().toImage();
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() - c.green() > 60 && c.red() - c.blue() > 60)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(ink.width() > caption.size() * 3); // the caption is drawn, not squeezed to nothing
+        // The rim: the oval inside the control, less its pen and the shadow.
+        const QRectF rim = QRectF(button.rect()).adjusted(1.5, 1.5, -2.5, -2.5);
+        const qreal margin = 3;
+        const qreal a = rim.width() / 2 - margin, b = rim.height() / 2 - margin;
+        for (const QPointF corner : {QPointF(ink.left(), ink.top()), QPointF(ink.right() + 1, ink.top()),
+                                     QPointF(ink.left(), ink.bottom() + 1), QPointF(ink.right() + 1, ink.bottom() + 1)}) {
+            const qreal dx = (corner.x() - rim.center().x()) / a, dy = (corner.y() - rim.center().y()) / b;
+            QVERIFY2(dx * dx + dy * dy <= 1, qPrintable(QStringLiteral("ink %1,%2 %3x%4 reaches the rim")
+                                                            .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+        }
+    }
 };
 
 QTEST_MAIN(TestButtons)
