@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "formfonts.h"
 #include "guarded.h"
 
 #include <QApplication>
@@ -32,6 +33,17 @@ protected:
     }
 };
 
+// A box is a window of its own: it inherits no font from the forms.
+void useFormFontFamily(QMessageBox &box)
+{
+    const QString family = formFontFamily();
+    if (family.isEmpty())
+        return;
+    QFont font = box.font();
+    font.setFamily(family);
+    box.setFont(font);
+}
+
 DialogButton ask(const DialogRequest &request)
 {
     // The box's loop delivers events of its own (a timer's): each is a run of its own.
@@ -46,6 +58,7 @@ DialogButton ask(const DialogRequest &request)
         QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
+        useFormFontFamily(box);
         box.exec();
         if (box.closedByFrame)
             return DialogButton::Cancel;
@@ -58,6 +71,7 @@ DialogButton ask(const DialogRequest &request)
                                  : request.kind == DialogKind::Error       ? QMessageBox::Critical
                                                                            : QMessageBox::NoIcon;
     QMessageBox box(icon, request.caption, request.text, QMessageBox::Ok, QApplication::activeWindow());
+    useFormFontFamily(box);
     box.exec();
     return DialogButton::Ok;
 }

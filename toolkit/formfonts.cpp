@@ -3,8 +3,16 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <utility>
+
 namespace toolkit {
 namespace {
+
+QString &familyOfForms()
+{
+    static QString family;
+    return family;
+}
 
 void applyOne(QWidget *w)
 {
@@ -19,8 +27,19 @@ void applyOne(QWidget *w)
 
 } // namespace
 
+QString formFontFamily()
+{
+    return familyOfForms();
+}
+
+QString setFormFontFamily(const QString &family)
+{
+    return std::exchange(familyOfForms(), family);
+}
+
 void applyFontPixelSizes(QWidget *root)
 {
+    setFormFontFamily(root->font().family());
     applyOne(root);
     const auto children = root->findChildren<QWidget *>();
     for (QWidget *w : children)

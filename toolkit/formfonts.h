@@ -6,12 +6,23 @@
 // style in its "font" property. applyFontPixelSizes() runs once after setupUi:
 // it sets the pixel size of root and of every widget under it that has the
 // property. Widgets without it inherit their parent's size as usual.
+//
+// It also takes note of root's font family, the forms' family: the message
+// boxes (dialogs.h) are windows of their own, which inherit no font from the
+// forms, and take it from here.
 #pragma once
+
+#include <QString>
 
 class QWidget;
 
 namespace toolkit {
 
 void applyFontPixelSizes(QWidget *root);
+
+// The family of the last form set up by applyFontPixelSizes; empty before.
+QString formFontFamily();
+// Returns the previous family.
+QString setFormFontFamily(const QString &family);
 
 } // namespace toolkit

@@ -5,10 +5,13 @@
 #include "toolkit/colorbutton.h"
 #include "toolkit/dxfcheckbox.h"
 #include "toolkit/errors.h"
+#include "toolkit/formfonts.h"
 #include "toolkit/guarded.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/trackbar.h"
 
+#include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -187,6 +190,39 @@ private slots:
                                    QStringLiteral("after the box")}));
     }
 
+    // A message box is a window of its own: it shows its texts in the forms'
+    // family, not in the platform's default one.
+    void realBoxUsesTheFormsFontFamily()
+    {
+        QWidget form;
+        QFont font(QStringLiteral("Liberation Mono"));
+        form.setFont(font);
+        form.setProperty("fontPixelSize", 16);
+        const QString savedFamily = formFontFamily();
+        applyFontPixelSizes(&form);
+        form.show();
+        QString labelFamily, buttonFamily;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                labelFamily = QFontInfo(label->font()).family();
+            if (!box->buttons().isEmpty())
+                buttonFamily = QFontInfo(box->buttons().front()->font()).family();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start();
+        showErrorBox(QStringLiteral("Ошибка ввода"));
+        setFormFontFamily(savedFamily);
+        const QString formFamily = QFontInfo(form.font()).family();
+        QCOMPARE(formFamily, QStringLiteral("Liberation Mono")); // installed, not a substitute
+        QCOMPARE(labelFamily, formFamily);
+        QCOMPARE(buttonFamily, formFamily);
+    }
 };
 
 QTEST_MAIN(TestDialogs)
