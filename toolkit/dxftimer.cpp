@@ -59,7 +59,7 @@ int TdxfTimer::timeOfDay()
     return QTime::currentTime().msecsSinceStartOfDay() / 1000;
 }
 
-void TdxfTimer::Start()
+void TdxfTimer::start()
 {
     if (running_)
         return;
@@ -72,13 +72,13 @@ void TdxfTimer::Start()
     ticker_.start();
 }
 
-void TdxfTimer::Stop()
+void TdxfTimer::stop()
 {
     running_ = false;
     ticker_.stop();
 }
 
-void TdxfTimer::Reset()
+void TdxfTimer::reset()
 {
     count_ = 0;
     mark_ = timeOfDay();
@@ -100,7 +100,7 @@ void TdxfTimer::tick()
     }
     if (count_ >= endSeconds()) {
         // Stopped before the event: nothing ticks while its handler shows a box.
-        Stop();
+        stop();
         guarded(OnEndOfTime);
     }
 }

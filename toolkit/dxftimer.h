@@ -9,9 +9,9 @@
 // end while it runs, it stops itself and then runs OnEndOfTime once, through the
 // user-event boundary. Everything happens on the GUI thread.
 //
-//   Stop()   stops counting; the count stays.
-//   Start()  counts on from the count, or from 0 when the count has reached the end.
-//   Reset()  makes the count 0; a running timer goes on counting from now.
+//   stop()   stops counting; the count stays.
+//   start()  counts on from the count, or from 0 when the count has reached the end.
+//   reset()  makes the count 0; a running timer goes on counting from now.
 //
 // Drawn as a revolving drum (tsRevolvingDrum): each character sits on a drum
 // of its own, and a digit that changes rolls to its next value. The defaults
@@ -63,9 +63,9 @@ public:
     static Clock setClock(Clock clock);
     static int timeOfDay();
 
-    void Start();
-    void Stop();
-    void Reset();
+    void start();
+    void stop();
+    void reset();
     bool running() const { return running_; }
     // Seconds counted since the start or the last reset.
     int count() const { return count_; }

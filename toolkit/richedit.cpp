@@ -16,7 +16,7 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
     setAcceptRichText(true);
 }
 
-void TRichEdit::LoadFromFile(const QString &path)
+void TRichEdit::loadFromFile(const QString &path)
 {
     loadRtfFile(document(), path);
     verticalScrollBar()->setValue(0);

@@ -86,7 +86,7 @@ QUrl TWebBrowser::addressToUrl(const QString &address)
     return QUrl::fromLocalFile(QDir::cleanPath(QDir::current().absoluteFilePath(text)));
 }
 
-void TWebBrowser::Navigate(const QString &address)
+void TWebBrowser::navigate(const QString &address)
 {
     const QUrl url = addressToUrl(address);
     if (!url.isValid() || url.isEmpty())

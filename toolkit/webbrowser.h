@@ -3,7 +3,7 @@
 // The engine costs hundreds of milliseconds and a helper process
 // (QtWebEngineProcess), and its libraries alone slow every start, so the
 // control loads the engine module (webengine/engineview.h) and makes its view
-// only at the first navigation: before it, it is a blank white area. Navigate() starts loading
+// only at the first navigation: before it, it is a blank white area. navigate() starts loading
 // and returns at once; the page loads on its own and a page that cannot be
 // found is shown by the engine itself. An address that cannot be navigated to
 // at all (empty, or not a valid address), or an engine that cannot be loaded,
@@ -36,7 +36,7 @@ public:
 
     // A local file path (made absolute against the current folder) or a URL
     // with a scheme ("file:", "about:", "http:" ...).
-    void Navigate(const QString &address);
+    void navigate(const QString &address);
     static QUrl addressToUrl(const QString &address);
 
     // Runs through the user-event boundary when a navigation has finished,

@@ -35,10 +35,10 @@ constexpr int kLastQuestion = 10;
 void TForm1::NextQuestion()
 {
     toolkit::TdxfTimer *countdown = ui_->dxfTimer1;
-    countdown->Stop();
-    countdown->Start();
-    countdown->Reset();
-    auto stopOnFailure = qScopeGuard([countdown] { countdown->Stop(); });
+    countdown->stop();
+    countdown->start();
+    countdown->reset();
+    auto stopOnFailure = qScopeGuard([countdown] { countdown->stop(); });
 
     if (countedQuestNo_ != QuestNo) {
         for (const toolkit::TdxfCheckBox *box : {ui_->dxf1, ui_->dxf2, ui_->dxf3, ui_->dxf4})
@@ -68,7 +68,7 @@ void TForm1::NextQuestion()
 
 void TForm1::EndTest()
 {
-    ui_->dxfTimer1->Stop();
+    ui_->dxfTimer1->stop();
     if (QuestFile.isOpen())
         QuestFile.close();
 
@@ -92,7 +92,7 @@ void TForm1::EndTest()
     // The bench opens also when the instructions cannot be loaded again: the
     // error box tells why, and the box keeps the text loaded at the start.
     toolkit::guarded([this] {
-        ui_->RichEdit1->LoadFromFile(QFile::decodeName(records::dataPath(records::kInstructionsFile).c_str()));
+        ui_->RichEdit1->loadFromFile(QFile::decodeName(records::dataPath(records::kInstructionsFile).c_str()));
     });
     ui_->Nb1->setActivePage(QStringLiteral("3"));
 }

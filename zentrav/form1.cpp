@@ -57,7 +57,7 @@ void TForm1::FormCreate()
     // Without its document the window still opens on the title page, with an
     // empty instructions box: the error box tells why, and the set-up goes on.
     toolkit::guarded([this] {
-        ui_->RichEdit1->LoadFromFile(QFile::decodeName(records::dataPath(records::kInstructionsFile).c_str()));
+        ui_->RichEdit1->loadFromFile(QFile::decodeName(records::dataPath(records::kInstructionsFile).c_str()));
     });
 
     // The scheme and its overlays at the places of the bench form, so that each

@@ -77,7 +77,7 @@ void TForm1::BitBtn4Click()
     countedQuestNo_ = 0;
     ui_->ST1->setCaption(QStringLiteral("Вопрос № ") + toolkit::IntToStr(QuestNo));
 
-    ui_->WebBrowser1->Navigate(localPath(records::kTheoryFile));
+    ui_->WebBrowser1->navigate(localPath(records::kTheoryFile));
     ui_->Nb1->setActivePage(QStringLiteral("1_2"));
 }
 

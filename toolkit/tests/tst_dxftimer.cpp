@@ -77,11 +77,11 @@ private slots:
         t.OnEndOfTime = [] {};
         for (const QString &s : steps.split(QLatin1Char(' '))) {
             if (s == QLatin1String("S"))
-                t.Start();
+                t.start();
             else if (s == QLatin1String("P"))
-                t.Stop();
+                t.stop();
             else if (s == QLatin1String("R"))
-                t.Reset();
+                t.reset();
             else {
                 now += s.toInt();
                 t.tick();
@@ -95,7 +95,7 @@ private slots:
     {
         TdxfTimer t;
         now = 86398;
-        t.Start();
+        t.start();
         now = 1; // 86399, 0, 1
         t.tick();
         QCOMPARE(t.count(), 3);
@@ -107,7 +107,7 @@ private slots:
         TdxfTimer t;
         QList<bool> runningInHandler;
         t.OnEndOfTime = [&] { runningInHandler << t.running(); };
-        t.Start();
+        t.start();
         now += 44;
         t.tick();
         QVERIFY(runningInHandler.isEmpty());
@@ -129,11 +129,11 @@ private slots:
         int ends = 0;
         t.OnEndOfTime = [&] {
             ++ends;
-            t.Stop();
-            t.Start();
-            t.Reset();
+            t.stop();
+            t.start();
+            t.reset();
         };
-        t.Start();
+        t.start();
         now += 45;
         t.tick();
         QCOMPARE(ends, 1);
@@ -152,7 +152,7 @@ private slots:
         labtest::DialogRecorder dialogs;
         TdxfTimer t;
         t.OnEndOfTime = [] { throw std::runtime_error("File not found"); };
-        t.Start();
+        t.start();
         now += 45;
         t.tick();
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("File not found.")});
@@ -188,7 +188,7 @@ private slots:
         t.setEndSec(endSec);
         t.setEndMin(endMin);
         t.setIsBack(back);
-        t.Start();
+        t.start();
         now += elapsed;
         t.tick();
         QCOMPARE(t.text(), shown);
@@ -199,7 +199,7 @@ private slots:
         TdxfTimer t;
         int ends = 0;
         t.OnEndOfTime = [&] { ++ends; };
-        t.Start();
+        t.start();
         now += 2;
         QTRY_COMPARE(t.count(), 2);
         now += 43;
@@ -214,7 +214,7 @@ private slots:
         t.show();
         QVERIFY(QTest::qWaitForWindowExposed(&t));
         const QImage still = t.grab().toImage();
-        t.Start();
+        t.start();
         now += 1;
         t.tick();
         QCOMPARE(t.text(), QStringLiteral("44")); // the value is there at once

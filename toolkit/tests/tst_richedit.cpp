@@ -23,9 +23,9 @@ private slots:
         QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("b.rtf")), "{\\rtf1 \\u1042?\\u1090?\\u1086?\\u1088?}"));
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("old"));
-        edit.LoadFromFile(folder_->file(QStringLiteral("a.rtf")));
+        edit.loadFromFile(folder_->file(QStringLiteral("a.rtf")));
         QCOMPARE(edit.text(), QStringLiteral("Первый\nsecond"));
-        edit.LoadFromFile(folder_->file(QStringLiteral("b.rtf")));
+        edit.loadFromFile(folder_->file(QStringLiteral("b.rtf")));
         QCOMPARE(edit.text(), QStringLiteral("Втор"));
     }
 
@@ -43,7 +43,7 @@ private slots:
         edit.setPlainText(QStringLiteral("kept"));
         const QString path = folder_->file(name);
         try {
-            edit.LoadFromFile(path);
+            edit.loadFromFile(path);
             QFAIL("no error raised");
         } catch (const toolkit::EFOpenError &e) {
             QCOMPARE(e.message(), QStringLiteral("Cannot open file %1").arg(path));

@@ -74,7 +74,7 @@ private slots:
         QFETCH(QString, address);
         labtest::DialogRecorder dialogs;
         TWebBrowser browser;
-        toolkit::guarded([&] { browser.Navigate(address); });
+        toolkit::guarded([&] { browser.navigate(address); });
         // The text ends in a quotation mark, which sorts before the full stop: none is added.
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Cannot navigate to \"%1\"").arg(address)});
         QVERIFY(!browser.view()); // refused before any engine was started
@@ -96,9 +96,9 @@ private slots:
         QVERIFY(!browser->view());
         QCOMPARE(labtest::countEngineProcesses(), 0);
 
-        browser->Navigate(QStringLiteral("1.htm"));
+        browser->navigate(QStringLiteral("1.htm"));
         QVERIFY(browser->view());
-        QCOMPARE(completed.size(), 0); // Navigate does not wait for the page
+        QCOMPARE(completed.size(), 0); // navigate() does not wait for the page
         QTRY_COMPARE_WITH_TIMEOUT(completed, QList<bool>{true}, 60000);
         QVERIFY(browser->lastLoadOk());
         QCOMPARE(browser->url(), QUrl::fromLocalFile(folder_->file(QStringLiteral("1.htm"))));
@@ -113,7 +113,7 @@ private slots:
         browser.resize(400, 300);
         browser.show();
         labtest::DialogRecorder dialogs;
-        toolkit::guarded([&] { browser.Navigate(QStringLiteral("absent.htm")); });
+        toolkit::guarded([&] { browser.navigate(QStringLiteral("absent.htm")); });
         QTRY_COMPARE_WITH_TIMEOUT(browser.loadsFinished(), 1, 60000);
         QVERIFY(!browser.lastLoadOk());
         QVERIFY(dialogs.requests.isEmpty());

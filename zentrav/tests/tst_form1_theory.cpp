@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(labtest::countEngineProcesses(), 0);
 
         // What registration does at its end: navigate, then show the theory page.
-        browser->Navigate(QString::fromStdString(records::dataPath(records::kTheoryFile)));
+        browser->navigate(QString::fromStdString(records::dataPath(records::kTheoryFile)));
         book->setActivePage(QStringLiteral("1_2"));
         QTRY_COMPARE_WITH_TIMEOUT(browser->loadsFinished(), 1, 60000);
         QVERIFY(browser->lastLoadOk());
