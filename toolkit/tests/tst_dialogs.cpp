@@ -2,6 +2,7 @@
 #include "dialogrecorder.h"
 #include "records/ioerror.h"
 #include "toolkit/convert.h"
+#include "toolkit/button.h"
 #include "toolkit/colorbutton.h"
 #include "toolkit/dxfcheckbox.h"
 #include "toolkit/errors.h"
@@ -127,6 +128,7 @@ private slots:
         QTest::newRow("track bar moved from code") << "track bar";
         QTest::newRow("speed button clicked from code") << "speed button";
         QTest::newRow("colour button clicked from code") << "colour button";
+        QTest::newRow("push button clicked from code") << "push button";
         QTest::newRow("failure two runs deep") << "two deep";
     }
     void nestedFailureEndsTheOuterRun()
@@ -138,6 +140,7 @@ private slots:
         TdxfCheckBox box(&window), second(&window);
         TTrackBar bar(&window);
         TSpeedButton speed(&window);
+        TButton push(&window);
         outer.setGeometry(0, 0, 105, 37);
         bar.setMax(100);
         QStringList log;
@@ -145,7 +148,7 @@ private slots:
             log << QStringLiteral("nested");
             throw std::runtime_error("Disk full");
         };
-        box.OnClick = bar.OnChange = speed.OnClick = inner.OnClick = second.OnClick = fail;
+        box.OnClick = bar.OnChange = speed.OnClick = inner.OnClick = second.OnClick = push.OnClick = fail;
         if (nested == QLatin1String("two deep")) {
             box.OnClick = [&] {
                 second.setChecked(true);
@@ -160,6 +163,8 @@ private slots:
                 speed.click();
             else if (nested == QLatin1String("colour button"))
                 inner.click();
+            else if (nested == QLatin1String("push button"))
+                push.click();
             else
                 box.setChecked(true);
             log << QStringLiteral("after the assignment");
