@@ -28,9 +28,10 @@ void TClickable::runClick()
 void TClickable::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         event->accept();
-        click();
+        if (!event->isAutoRepeat()) // a held key clicks once
+            click();
         return;
     }
     QAbstractButton::keyPressEvent(event);
