@@ -88,6 +88,9 @@ bool TForm1::AccessCheck()
 {
     const AccessCode code = AccessCode::fromSettings();
     auto SplashForm = std::make_unique<TSplashForm>();
+    // A damaged setting refuses every code; the window says what to mend.
+    if (code.isDamaged())
+        SplashForm->showDamage(code.damage());
     SplashForm->show();
     SplashForm->activateWindow();
     QLineEdit *edit = SplashForm->edit();
@@ -105,6 +108,9 @@ bool TForm1::AccessCheck()
     // The close and the last key may have come in one pass: the text decides.
     if (!code.matches(edit->text()))
         return false;
+    // A code written in the clear, or hashed at an older cost, is stored as our
+    // hash now; when that cannot be written the setting stays as it was.
+    code.renewAfterMatch(edit->text());
     SplashForm.reset();
     return true;
 }

@@ -103,6 +103,14 @@ void TForm1::ShowQuestion()
     ui_->EA2->setText(textOf(QuestRec.Answer2));
     ui_->EA3->setText(textOf(QuestRec.Answer3));
     ui_->EA4->setText(textOf(QuestRec.Answer4));
+    // Setting a text leaves the cursor behind its last character, and a box
+    // scrolls to keep the cursor in view: a long question would show its end
+    // with its first words cut off. Every box shows its text from the start.
+    for (QLineEdit *box : {ui_->EQ, ui_->EA1, ui_->EA2, ui_->EA3, ui_->EA4})
+        box->setCursorPosition(0);
+    for (QWidget *number : {static_cast<QWidget *>(ui_->SpinEdit1), static_cast<QWidget *>(ui_->SpinEdit2)})
+        if (auto *box = number->findChild<QLineEdit *>())
+            box->setCursorPosition(0);
     QuestFile.seek(QuestFile.position() - 1);
 }
 

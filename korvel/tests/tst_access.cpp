@@ -9,11 +9,19 @@
 #include "korvel/splashform.h"
 
 #include <QAbstractEventDispatcher>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
+
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 using korvel::AccessCode;
 using korvel::TForm1;
@@ -110,28 +118,106 @@ Script::Step lastKeyAndClose(QChar c)
     };
 }
 
+// What a settings file holds in a case: nothing (no file), a folder in its
+// place, or these bytes.
+const QByteArray kNoFile = "<no file>";
+const QByteArray kFolder = "<folder>";
+
+QByteArray settingWith(const QByteArray &value)
+{
+    return "[General]\nAccessCode=\"" + value + "\"\n";
+}
+
+// A hash of code at the cost that older versions wrote (64 MiB, 2 passes).
+QByteArray oldCostHash(const char *code)
+{
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, code, std::strlen(code), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        return {};
+    return QByteArray(out);
+}
+
+// A sound hash with other cost parameters written into it.
+QByteArray withCost(const QByteArray &hash, const QByteArray &cost)
+{
+    QByteArray out = hash;
+    const qsizetype start = out.indexOf("$m=") + 1;
+    const qsizetype end = out.indexOf('$', start);
+    return out.replace(start, end - start, cost);
+}
+
+bool place(const QString &path, const QByteArray &content)
+{
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    if (content == kNoFile)
+        return true;
+    if (content == kFolder)
+        return QDir().mkpath(path);
+    return QDir().mkpath(QFileInfo(path).path()) && labtest::writeBytes(path, content);
+}
+
+QByteArray state(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return kFolder;
+    return info.exists() ? labtest::readBytes(path) : kNoFile;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The output of `korvel --set-access-code` given `input` on its terminal.
+int setCodeWith(const QByteArray &input, AccessCode::Scope scope, QByteArray &said)
+{
+    QByteArray in = input;
+    std::FILE *inFile = in.isEmpty() ? std::fopen("/dev/null", "r") : ::fmemopen(in.data(), std::size_t(in.size()), "r");
+    char *buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE *outFile = ::open_memstream(&buffer, &size);
+    const int rc = korvel::setAccessCodeFromTerminal(inFile, outFile, scope);
+    std::fclose(inFile);
+    std::fclose(outFile);
+    said = QByteArray(buffer, qsizetype(size));
+    std::free(buffer);
+    return rc;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Script::Step>)
+Q_DECLARE_METATYPE(AccessCode::Scope)
 
 class TestAccess : public QObject {
     Q_OBJECT
 
     QTemporaryDir settingsDir;
     std::unique_ptr<labtest::ScopedLabFolder> lab;
+    QString systemPathBefore;
 
     QString settingsFile() const { return settingsDir.filePath(QStringLiteral("lab/korvel.conf")); }
+    QString systemFile() const { return settingsDir.filePath(QStringLiteral("system/lab/korvel.conf")); }
 
 private slots:
     void initTestCase()
     {
-        // The user's own settings are never read or written here.
+        // The user's own settings and the machine's are never read or written here.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, settingsDir.filePath(QStringLiteral("system")));
+        systemPathBefore = AccessCode::setSystemSettingsPath(systemFile());
+        QCOMPARE(AccessCode::settingsPath(AccessCode::Scope::User), settingsFile());
     }
+    void cleanupTestCase() { AccessCode::setSystemSettingsPath(systemPathBefore); }
     void init()
     {
-        QFile::remove(settingsFile());
+        QVERIFY(place(settingsFile(), kNoFile));
+        QVERIFY(place(systemFile(), kNoFile));
         lab = std::make_unique<labtest::ScopedLabFolder>();
     }
     void cleanup() { lab.reset(); }
@@ -183,6 +269,132 @@ private slots:
         QVERIFY(!code.matches(QStringLiteral("2847")));
         // Salted: the same code gives another hash each time.
         QVERIFY(AccessCode::hashOf(QStringLiteral("0419")) != AccessCode::hashOf(QStringLiteral("0419")));
+    }
+
+    // What each settings file holds, and what the check then does: the one
+    // code it takes, or (the setting damaged) no code at all and a message that
+    // names the file to mend and the command that mends it.
+    void settings_data()
+    {
+        QTest::addColumn<QByteArray>("system");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("damagedFile");
+
+        const QByteArray h0419 = AccessCode::hashOf(QStringLiteral("0419"));
+        const QByteArray h5031 = AccessCode::hashOf(QStringLiteral("5031"));
+        QTest::newRow("none: the default") << kNoFile << kNoFile << "2847" << "";
+        QTest::newRow("user: a hash") << kNoFile << settingWith(h0419) << "0419" << "";
+        QTest::newRow("user: a hash of the older cost") << kNoFile << settingWith(oldCostHash("0419")) << "0419" << "";
+        QTest::newRow("user: four digits in the clear") << kNoFile << QByteArray("[General]\nAccessCode=0419\n") << "0419" << "";
+        QTest::newRow("user: a folder in its place") << kNoFile << kFolder << "" << "user";
+        QByteArray noise(512, 0);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 151 + 7) % 256);
+        QTest::newRow("user: random bytes") << kNoFile << noise << "" << "user";
+        QTest::newRow("user: an empty file") << kNoFile << QByteArray() << "" << "user";
+        QTest::newRow("user: another key only") << kNoFile << QByteArray("[General]\nCode=0419\n") << "" << "user";
+        QTest::newRow("user: a word") << kNoFile << settingWith("letmein") << "" << "user";
+        QTest::newRow("user: three digits in the clear") << kNoFile << QByteArray("[General]\nAccessCode=041\n") << "" << "user";
+        QTest::newRow("user: a hash cut short") << kNoFile << settingWith(h0419.left(h0419.size() - 20)) << "" << "user";
+        QTest::newRow("user: another algorithm") << kNoFile << settingWith(QByteArray(h0419).replace("argon2id", "argon2i")) << "" << "user";
+        QTest::newRow("user: 4 GiB asked per check")
+            << kNoFile << settingWith(withCost(h0419, "m=4194304,t=2,p=1")) << "" << "user";
+        QTest::newRow("user: a thousand passes asked")
+            << kNoFile << settingWith(withCost(h0419, "m=8192,t=1000,p=1")) << "" << "user";
+        QTest::newRow("user: four lanes asked") << kNoFile << settingWith(withCost(h0419, "m=8192,t=2,p=4")) << "" << "user";
+        QTest::newRow("system: over the default") << settingWith(h5031) << kNoFile << "5031" << "";
+        QTest::newRow("system: over the user's") << settingWith(h5031) << settingWith(h0419) << "5031" << "";
+        QTest::newRow("system: four digits in the clear") << QByteArray("[General]\nAccessCode=5031\n") << settingWith(h0419) << "5031" << "";
+        QTest::newRow("system: damaged, over a sound user's") << noise << settingWith(h0419) << "" << "system";
+        QTest::newRow("system: a folder in its place") << kFolder << kNoFile << "" << "system";
+    }
+    void settings()
+    {
+        QFETCH(QByteArray, system);
+        QFETCH(QByteArray, user);
+        QFETCH(QString, code);
+        QFETCH(QString, damagedFile);
+        QVERIFY(place(systemFile(), system));
+        QVERIFY(place(settingsFile(), user));
+
+        const AccessCode inForce = AccessCode::fromSettings();
+        for (const char *tried : {"2847", "0419", "5031", "0000"})
+            QCOMPARE(inForce.matches(QString::fromLatin1(tried)), code == QLatin1String(tried));
+        QCOMPARE(inForce.isDamaged(), !damagedFile.isEmpty());
+        if (!damagedFile.isEmpty()) {
+            const bool sys = damagedFile == QLatin1String("system");
+            QVERIFY2(inForce.damage().contains(sys ? systemFile() : settingsFile()), qPrintable(inForce.damage()));
+            QVERIFY2(inForce.damage().contains(sys ? QStringLiteral("sudo korvel --set-access-code --system")
+                                                   : QStringLiteral("korvel --set-access-code")),
+                     qPrintable(inForce.damage()));
+        }
+        // Reading changes nothing.
+        QCOMPARE(state(systemFile()), system);
+        QCOMPARE(state(settingsFile()), user);
+    }
+
+    // The password window with a damaged setting: the message below the box,
+    // every code refused, and the close ends the check as always.
+    void damagedSettingInThePasswordWindow()
+    {
+        QVERIFY(place(settingsFile(), kFolder));
+        TForm1 form;
+        QString shown;
+        bool fits = false;
+        Script script;
+        script.steps = {type(QStringLiteral("2847")), [&](TSplashForm *s) {
+                            QLabel *label = s->damageLabel();
+                            shown = label->isVisible() ? label->text() : QString();
+                            fits = s->rect().contains(label->geometry())
+                                && label->heightForWidth(label->width()) <= label->height()
+                                && !label->geometry().intersects(s->edit()->geometry());
+                            s->grab().save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-damaged-setting.png"));
+                        },
+                        closeWindow()};
+        script.start();
+        QVERIFY(!form.FormCreate());
+        QCOMPARE(script.ran, 3);
+        QVERIFY2(shown.contains(settingsFile()) && shown.contains(QStringLiteral("korvel --set-access-code")), qPrintable(shown));
+        QVERIFY(fits);
+        QCOMPARE(state(settingsFile()), kFolder);
+    }
+
+    // A right entry stores a code in the clear or of the older cost again as a
+    // hash of ours, with the user's file readable by the user alone; a wrong
+    // entry, or our own hash, leaves the file as it was.
+    void renewedAtTheFirstRightEntry_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("renewed");
+        QTest::newRow("in the clear, right") << QByteArray("[General]\nAccessCode=0419\n") << "0419" << true;
+        QTest::newRow("in the clear, wrong") << QByteArray("[General]\nAccessCode=0419\n") << "0418" << false;
+        QTest::newRow("older cost, right") << settingWith(oldCostHash("0419")) << "0419" << true;
+        QTest::newRow("our cost, right") << settingWith(AccessCode::hashOf(QStringLiteral("0419"))) << "0419" << false;
+    }
+    void renewedAtTheFirstRightEntry()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QString, typed);
+        QFETCH(bool, renewed);
+        QVERIFY(place(settingsFile(), user));
+        QVERIFY(QFile::setPermissions(settingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        TForm1 form;
+        Script script;
+        script.steps = {type(typed), closeWindow()};
+        script.start();
+        QCOMPARE(form.FormCreate(), typed == QLatin1String("0419"));
+        if (!renewed) {
+            QCOMPARE(state(settingsFile()), user);
+            return;
+        }
+        const QString stored = QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("AccessCode")).toString();
+        QVERIFY2(stored.startsWith(QStringLiteral("$argon2id$v=19$m=8192,t=")), qPrintable(stored));
+        QVERIFY(!labtest::readBytes(settingsFile()).contains("0419"));
+        QCOMPARE(modeOf(settingsFile()), mode_t(0600));
+        QVERIFY(AccessCode::fromSettings().matches(QStringLiteral("0419")));
     }
 
     void passwordWindow()
@@ -283,48 +495,109 @@ private slots:
         QVERIFY(shownInLoop);
     }
 
+    // `korvel --set-access-code [--system]` with what the teacher types: the
+    // current code first (none asked while the setting is missing from the
+    // system scope or damaged), then the new one twice.
     void setAccessCode_data()
     {
+        QTest::addColumn<AccessCode::Scope>("scope");
+        QTest::addColumn<QByteArray>("system");
+        QTest::addColumn<QByteArray>("user");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("newCode");
-        QTest::newRow("the same code twice") << QByteArray("5031\n5031\n") << 0 << "5031";
-        QTest::newRow("three digits") << QByteArray("503\n503\n") << 1 << "";
-        QTest::newRow("five digits") << QByteArray("50311\n50311\n") << 1 << "";
-        QTest::newRow("a letter") << QByteArray("50a1\n50a1\n") << 1 << "";
-        QTest::newRow("a blank after") << QByteArray("5031 \n5031 \n") << 1 << "";
-        QTest::newRow("two different entries") << QByteArray("5031\n5032\n") << 1 << "";
-        QTest::newRow("no second entry") << QByteArray("5031\n") << 1 << "";
-        QTest::newRow("nothing") << QByteArray() << 1 << "";
+        QTest::addColumn<QString>("said");
+
+        const auto user = AccessCode::Scope::User;
+        const auto sys = AccessCode::Scope::System;
+        const QByteArray h0419 = settingWith(AccessCode::hashOf(QStringLiteral("0419")));
+        QTest::newRow("the default, then the same code twice") << user << kNoFile << kNoFile << QByteArray("2847\n5031\n5031\n") << 0 << "changed";
+        QTest::newRow("the setting's code, then the new") << user << kNoFile << h0419 << QByteArray("0419\n5031\n5031\n") << 0 << "changed";
+        QTest::newRow("a code in the clear, then the new")
+            << user << kNoFile << QByteArray("[General]\nAccessCode=0419\n") << QByteArray("0419\n5031\n5031\n") << 0 << "changed";
+        QTest::newRow("a wrong current code") << user << kNoFile << kNoFile << QByteArray("2848\n5031\n5031\n") << 1 << "not the current";
+        QTest::newRow("the default while a setting exists") << user << kNoFile << h0419 << QByteArray("2847\n5031\n5031\n") << 1 << "not the current";
+        QTest::newRow("no current code") << user << kNoFile << kNoFile << QByteArray() << 1 << "no code";
+        QTest::newRow("three digits") << user << kNoFile << kNoFile << QByteArray("2847\n503\n503\n") << 1 << "exactly 4";
+        QTest::newRow("five digits") << user << kNoFile << kNoFile << QByteArray("2847\n50311\n50311\n") << 1 << "exactly 4";
+        QTest::newRow("a letter") << user << kNoFile << kNoFile << QByteArray("2847\n50a1\n50a1\n") << 1 << "exactly 4";
+        QTest::newRow("a blank after") << user << kNoFile << kNoFile << QByteArray("2847\n5031 \n5031 \n") << 1 << "exactly 4";
+        QTest::newRow("two different entries") << user << kNoFile << kNoFile << QByteArray("2847\n5031\n5032\n") << 1 << "differ";
+        QTest::newRow("no second entry") << user << kNoFile << kNoFile << QByteArray("2847\n5031\n") << 1 << "no code";
+        QTest::newRow("a damaged setting is replaced") << user << kNoFile << QByteArray("\x01\xfe garbage") << QByteArray("5031\n5031\n") << 0 << "damaged";
+        QTest::newRow("a folder in place of the setting")
+            << user << kNoFile << kFolder << QByteArray("5031\n5031\n") << 1 << "cannot be written";
+        QTest::newRow("the system-wide setting decides") << user << h0419 << kNoFile << QByteArray("0419\n5031\n5031\n") << 1 << "--system";
+        QTest::newRow("system: the first setting") << sys << kNoFile << h0419 << QByteArray("5031\n5031\n") << 0 << "changed";
+        QTest::newRow("system: the current code first") << sys << h0419 << kNoFile << QByteArray("0419\n5031\n5031\n") << 0 << "changed";
+        QTest::newRow("system: a wrong current code") << sys << h0419 << kNoFile << QByteArray("2847\n5031\n5031\n") << 1 << "not the current";
     }
     void setAccessCode()
     {
+        QFETCH(AccessCode::Scope, scope);
+        QFETCH(QByteArray, system);
+        QFETCH(QByteArray, user);
         QFETCH(QByteArray, input);
         QFETCH(int, exitCode);
-        QFETCH(QString, newCode);
+        QFETCH(QString, said);
+        QVERIFY(place(systemFile(), system));
+        QVERIFY(place(settingsFile(), user));
+        const bool wasDamaged = AccessCode::fromSettings().isDamaged();
+
+        QByteArray output;
+        QCOMPARE(setCodeWith(input, scope, output), exitCode);
+        QVERIFY2(output.contains(said.toUtf8()), output.constData());
+        // The typed digits are never shown.
+        for (const char *digits : {"5031", "503", "0419", "2847"})
+            QVERIFY2(!output.contains(digits), output.constData());
+        const QString written = scope == AccessCode::Scope::System ? systemFile() : settingsFile();
+        if (exitCode != 0) {
+            QCOMPARE(state(systemFile()), system);
+            QCOMPARE(state(settingsFile()), user);
+            QCOMPARE(AccessCode::fromSettings().isDamaged(), wasDamaged);
+            return;
+        }
+        QVERIFY(!labtest::readBytes(written).contains("5031"));
+        QCOMPARE(modeOf(written), scope == AccessCode::Scope::System ? mode_t(0644) : mode_t(0600));
+        const AccessCode code = AccessCode::fromSettings();
+        QVERIFY(code.matches(QStringLiteral("5031")));
+        QVERIFY(!code.matches(QStringLiteral("2847")));
+        QVERIFY(!code.matches(QStringLiteral("0419")));
+    }
+
+    // The program itself takes the command from its arguments and reads the
+    // terminal; a wrong argument changes nothing.
+    void setAccessCodeProgram_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("--set-access-code") << QStringList{QStringLiteral("--set-access-code")} << 0;
+        QTest::newRow("an unknown option") << QStringList{QStringLiteral("--set-access-code"), QStringLiteral("--all")} << 2;
+    }
+    void setAccessCodeProgram()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        if (QFileInfo::exists(systemPathBefore))
+            QSKIP("this machine has a system-wide access code setting");
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsDir.path());
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KORVEL_EXE), {QStringLiteral("--set-access-code")});
+        p.start(QStringLiteral(KORVEL_EXE), args);
         QVERIFY(p.waitForStarted());
-        p.write(input);
+        p.write("2847\n5031\n5031\n");
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished());
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), exitCode);
         const QByteArray said = p.readAllStandardError() + p.readAllStandardOutput();
-        // The typed digits are never echoed or shown.
-        QVERIFY(!said.contains("5031"));
-        QVERIFY(!said.contains("503"));
+        QVERIFY(!said.contains("5031") && !said.contains("2847"));
         if (exitCode != 0) {
             QVERIFY(!QFile::exists(settingsFile()));
             return;
         }
-        QVERIFY(!labtest::readBytes(settingsFile()).contains(newCode.toLatin1()));
-        const AccessCode code = AccessCode::fromSettings();
-        QVERIFY(code.matches(newCode));
-        QVERIFY(!code.matches(QStringLiteral("2847")));
+        QCOMPARE(modeOf(settingsFile()), mode_t(0600));
+        QVERIFY(AccessCode::fromSettings().matches(QStringLiteral("5031")));
     }
 };
 
