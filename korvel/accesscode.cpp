@@ -57,6 +57,18 @@ bool expect(const QByteArray &text, qsizetype &i, const char *literal)
     return true;
 }
 
+bool base64Run(const QByteArray &text, qsizetype &i, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k, ++i) {
+        if (i >= text.size())
+            return false;
+        const char c = text[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
+            return false;
+    }
+    return true;
+}
+
 // Why a stored text is not a hash that we verify; empty when it is one. The
 // cost parameters are read before libsodium sees the text, so a tampered
 // setting cannot make every check take gigabytes and seconds.
@@ -72,7 +84,10 @@ QString hashProblem(const QByteArray &hash)
     if (m > AccessCode::kMaxMemLimit / 1024 || t > AccessCode::kMaxOpsLimit || p != 1)
         return QStringLiteral("holds a hash whose cost (m=%1,t=%2,p=%3) is far above the ones Korvel writes")
             .arg(m).arg(t).arg(p);
-    if (crypto_pwhash_str_needs_rehash(hash.constData(), AccessCode::kOpsLimit, AccessCode::kMemLimit) < 0)
+    // libsodium writes a salt of 16 bytes and a hash of 32, in unpadded base64;
+    // a shorter hash would verify no code at all.
+    if (!base64Run(hash, i, 22) || !expect(hash, i, "$") || !base64Run(hash, i, 43) || i != hash.size()
+        || crypto_pwhash_str_needs_rehash(hash.constData(), AccessCode::kOpsLimit, AccessCode::kMemLimit) < 0)
         return QStringLiteral("holds a text that is not an access code hash");
     return {};
 }
@@ -111,16 +126,19 @@ bool readSecretLine(std::FILE *in, std::FILE *out, const char *prompt, std::stri
 
 } // namespace
 
-// Ours keep one check at a few milliseconds; the hashes of older versions
-// (64 MiB, 2 passes) still verify and are replaced at the next right entry.
-const unsigned long long AccessCode::kOpsLimit = 2;
-const std::size_t AccessCode::kMemLimit = std::size_t(8) << 20;
+// Ours keep one check near a millisecond, below the cost of the main window's
+// first paint, so the window follows the last digit at once. A higher cost
+// would buy nothing: whatever it is, ten thousand codes are tried offline in
+// moments. The hashes of older versions (64 MiB, 2 passes) still verify and
+// are replaced at the next right entry.
+const unsigned long long AccessCode::kOpsLimit = 1;
+const std::size_t AccessCode::kMemLimit = std::size_t(256) << 10;
 const unsigned long long AccessCode::kMaxOpsLimit = 3;
 const std::size_t AccessCode::kMaxMemLimit = std::size_t(64) << 20;
 
 // The hash of the default code "2847".
 const char *const AccessCode::kDefaultHash =
-    "$argon2id$v=19$m=8192,t=2,p=1$QxRqRfg1hbdCIZ1VNzr0RA$FVzR77BMV6luVZITaYA47b/bwlduDJ6ZtjyK5k8Kpgg";
+    "$argon2id$v=19$m=256,t=1,p=1$/fX7qazh8paljLMl7R8DEQ$Pn725i3PhBZ91eHiuJ8QAbBsCxvgQlDTS+e4aMsmMY0";
 
 QString AccessCode::settingsPath(Scope scope)
 {

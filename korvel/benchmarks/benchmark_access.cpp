@@ -1,10 +1,22 @@
+// Two measures of Korvel's password window.
+//
+// From the last key of the code to the main window shown (offscreen, in this
+// process): the access check with the code's hash, against the same path with
+// the check taken out (the floor: the password window closed, the set-up and
+// the first paint of the main window), with the hash check's own cost beside
+// them, and that of a hash of the older, costlier parameters.
+//
 // The processor time that Korvel takes while its password window waits 5 s,
 // against a bare Qt window with one focused edit box in the ordinary event loop
 // (the floor: the same blinking cursor) and the loop that yields and polls
 // instead of waiting for the next event (what the wait would cost).
-//   benchmark_access            runs the three and prints their shares of one core
+//   benchmark_access            runs both measures and prints them
 //   benchmark_access --bare     the bare window (started by the bench itself)
 //   benchmark_access --polling  a password-like window polled in a yielding loop
+#include "korvel/accesscode.h"
+#include "korvel/form1.h"
+#include "korvel/splashform.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +25,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <chrono>
 #include <cstdio>
@@ -92,6 +110,166 @@ int pollingWindow(int argc, char **argv)
     return 0;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Sees the main window's first paint.
+struct PaintSeen : QObject {
+    bool painted = false;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void showAndWaitForPaint(QWidget &w)
+{
+    PaintSeen seen;
+    w.installEventFilter(&seen);
+    w.show();
+    while (!seen.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    w.removeEventFilter(&seen);
+}
+
+// One key typed into a box, as the keyboard would deliver it.
+void typeKey(QWidget *box, QChar c)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(box, &press);
+    QCoreApplication::sendEvent(box, &release);
+}
+
+void typeKeys(QWidget *box, const QString &text)
+{
+    for (const QChar c : text)
+        typeKey(box, c);
+}
+
+korvel::TSplashForm *shownSplash()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *s = qobject_cast<korvel::TSplashForm *>(w); s && s->isVisible())
+            return s;
+    return nullptr;
+}
+
+// Types the first three digits of the default code into the shown password
+// window, then the last one, noting when that key was sent.
+void typeTheCodeOnceShown(Clock::time_point &lastKey, QObject *context)
+{
+    std::function<void()> *step = new std::function<void()>;
+    *step = [step, &lastKey, context] {
+        korvel::TSplashForm *s = shownSplash();
+        // The box takes the focus and selects the placeholder: the keys replace it.
+        if (!s || QApplication::focusWidget() != s->edit()) {
+            QTimer::singleShot(1, context, *step);
+            return;
+        }
+        typeKeys(s->edit(), QStringLiteral("284"));
+        lastKey = Clock::now();
+        typeKey(s->edit(), QLatin1Char('7'));
+        delete step;
+    };
+    QTimer::singleShot(0, context, *step);
+}
+
+// The last key to the main window's first paint, through the access check.
+double withTheCheck()
+{
+    korvel::TForm1 form;
+    Clock::time_point lastKey;
+    typeTheCodeOnceShown(lastKey, &form);
+    if (!form.FormCreate())
+        return -1;
+    showAndWaitForPaint(form);
+    return msSince(lastKey);
+}
+
+// The same path with the check taken out: the key, the password window gone,
+// the set-up and the first paint.
+double withoutTheCheck()
+{
+    korvel::TForm1 form;
+    auto splash = std::make_unique<korvel::TSplashForm>();
+    splash->show();
+    splash->activateWindow();
+    while (QApplication::focusWidget() != splash->edit())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    typeKeys(splash->edit(), QStringLiteral("284"));
+    const Clock::time_point lastKey = Clock::now();
+    typeKey(splash->edit(), QLatin1Char('7'));
+    QCoreApplication::processEvents();
+    if (splash->edit()->text() != QLatin1String("2847"))
+        return -1;
+    splash.reset();
+    form.SetUp();
+    showAndWaitForPaint(form);
+    return msSince(lastKey);
+}
+
+double checkCost(const char *hash)
+{
+    korvel::AccessCode code {QByteArray(hash)};
+    const Clock::time_point t0 = Clock::now();
+    const bool right = code.matches(QStringLiteral("2847"));
+    const double ms = msSince(t0);
+    return right ? ms : -1;
+}
+
+int measureTheWayIn(int argc, char **argv)
+{
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    korvel::AccessCode::setSystemSettingsPath(settings.filePath(QStringLiteral("system/korvel.conf")));
+    QTemporaryDir lab;
+    QDir::setCurrent(lab.path());
+    // The hash of the default code "2847" at the cost that older versions wrote.
+    const char *olderCost =
+        "$argon2id$v=19$m=65536,t=2,p=1$6LZdBGCkKZwTbtFG5HRhmw$yKioNqWPmEQ3uNzFdWEl4tD4d43mlAEWeOhzz1CRQsY";
+
+    withTheCheck();
+    withoutTheCheck();
+    const int runs = 31;
+    std::vector<double> check, floor, hash, older;
+    for (int i = 0; i < runs; ++i) {
+        check.push_back(withTheCheck());
+        floor.push_back(withoutTheCheck());
+        hash.push_back(checkCost(korvel::AccessCode::kDefaultHash));
+    }
+    for (int i = 0; i < 3; ++i)
+        older.push_back(checkCost(olderCost));
+    if (std::min_element(check.begin(), check.end())[0] < 0 || std::min_element(floor.begin(), floor.end())[0] < 0) {
+        std::printf("the code was not taken\n");
+        return 1;
+    }
+    const double c = median(check), f = median(floor);
+    std::printf("last key of the code to the main window painted (offscreen, median of %d)\n", runs);
+    std::printf("  without the check (floor)    %8.2f ms\n", f);
+    std::printf("  with the access check        %8.2f ms\n", c);
+    std::printf("  ratio                        %8.2f   goal <= 1.5   %s\n", c / f, c / f <= 1.5 ? "met" : "NOT MET");
+    std::printf("  one hash check (m=%zu KiB, t=%llu)  %8.2f ms\n", korvel::AccessCode::kMemLimit / 1024,
+                korvel::AccessCode::kOpsLimit, median(hash));
+    std::printf("  one hash check, older cost (m=65536 KiB, t=2)  %8.2f ms\n", median(older));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,6 +278,17 @@ int main(int argc, char **argv)
         return bareWindow(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--polling") == 0)
         return pollingWindow(argc, argv);
+
+    if (argc == 2 && std::strcmp(argv[1], "--way-in") == 0)
+        return measureTheWayIn(argc, argv);
+
+    // The way in runs in a process of its own, offscreen, before the waits.
+    {
+        QProcess in;
+        in.setProcessChannelMode(QProcess::ForwardedChannels);
+        in.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--way-in")});
+        in.waitForFinished(-1);
+    }
 
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;

@@ -297,12 +297,14 @@ private slots:
         QTest::newRow("user: a word") << kNoFile << settingWith("letmein") << "" << "user";
         QTest::newRow("user: three digits in the clear") << kNoFile << QByteArray("[General]\nAccessCode=041\n") << "" << "user";
         QTest::newRow("user: a hash cut short") << kNoFile << settingWith(h0419.left(h0419.size() - 20)) << "" << "user";
+        QTest::newRow("user: a hash cut by a character") << kNoFile << settingWith(h0419.left(h0419.size() - 1)) << "" << "user";
+        QTest::newRow("user: a hash with a character added") << kNoFile << settingWith(h0419 + "A") << "" << "user";
         QTest::newRow("user: another algorithm") << kNoFile << settingWith(QByteArray(h0419).replace("argon2id", "argon2i")) << "" << "user";
         QTest::newRow("user: 4 GiB asked per check")
             << kNoFile << settingWith(withCost(h0419, "m=4194304,t=2,p=1")) << "" << "user";
         QTest::newRow("user: a thousand passes asked")
-            << kNoFile << settingWith(withCost(h0419, "m=8192,t=1000,p=1")) << "" << "user";
-        QTest::newRow("user: four lanes asked") << kNoFile << settingWith(withCost(h0419, "m=8192,t=2,p=4")) << "" << "user";
+            << kNoFile << settingWith(withCost(h0419, "m=256,t=1000,p=1")) << "" << "user";
+        QTest::newRow("user: four lanes asked") << kNoFile << settingWith(withCost(h0419, "m=256,t=1,p=4")) << "" << "user";
         QTest::newRow("system: over the default") << settingWith(h5031) << kNoFile << "5031" << "";
         QTest::newRow("system: over the user's") << settingWith(h5031) << settingWith(h0419) << "5031" << "";
         QTest::newRow("system: four digits in the clear") << QByteArray("[General]\nAccessCode=5031\n") << settingWith(h0419) << "5031" << "";
@@ -391,7 +393,9 @@ private slots:
             return;
         }
         const QString stored = QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("AccessCode")).toString();
-        QVERIFY2(stored.startsWith(QStringLiteral("$argon2id$v=19$m=8192,t=")), qPrintable(stored));
+        QVERIFY2(stored.startsWith(QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$")
+                                       .arg(AccessCode::kMemLimit / 1024).arg(AccessCode::kOpsLimit)),
+                 qPrintable(stored));
         QVERIFY(!labtest::readBytes(settingsFile()).contains("0419"));
         QCOMPARE(modeOf(settingsFile()), mode_t(0600));
         QVERIFY(AccessCode::fromSettings().matches(QStringLiteral("0419")));
