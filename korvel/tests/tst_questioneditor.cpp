@@ -5,6 +5,7 @@
 
 #include "records/saferewrite.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -282,6 +283,94 @@ private slots:
         w.ui->BBOpenF->click();
         QCOMPARE(w.ui->EQ->text(), QString(255, QChar(0x0439)));
         QCOMPARE(w.ui->EA4->text(), QString(255, QLatin1Char('z')));
+    }
+
+    // A record whose texts fill their 255 characters is shown from the first
+    // character of each: the cursor at the start, and the box's picture the
+    // same as that of a box holding only the text's beginning (a box scrolled
+    // to the end would show the last words instead).
+    void longTextsShowFromTheirStart_data()
+    {
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("a long record on opening") << texts({"long"}) << QStringList();
+        QTest::newRow("from a short record to a long one") << texts({"short", "long"}) << texts({"next"});
+        QTest::newRow("from a long record to another") << texts({"long", "long"}) << texts({"next"});
+        QTest::newRow("back to a long record") << texts({"long", "short"}) << texts({"next", "prior"});
+        QTest::newRow("a long record inserted") << texts({"short"}) << texts({"new", "type:long", "insert"});
+    }
+    void longTextsShowFromTheirStart()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, steps);
+        const auto longText = [](const QString &box) {
+            QString t = box + QStringLiteral(": начало текста, ");
+            while (t.size() < 255)
+                t += QStringLiteral("затем середина, ");
+            return t.left(249) + QStringLiteral(" конец");
+        };
+        const QStringList boxNames = texts({"EQ", "EA1", "EA2", "EA3", "EA4"});
+        Window w;
+        std::vector<TQuestionRec> recs;
+        for (const QString &kind : records) {
+            TQuestionRec r = question(kind, 12, 3);
+            if (kind == QLatin1String("long")) {
+                r.Question.setText(longText(boxNames[0]).toStdString());
+                for (int a = 1; a <= 4; ++a)
+                    r.answer(a).setText(longText(boxNames[a]).toStdString());
+            }
+            recs.push_back(r);
+        }
+        writeRecords(w.file(QStringLiteral("Qest.txt")), recs);
+        w.ui->BBOpenF->click();
+        for (const QString &step : steps) {
+            if (step == QLatin1String("next"))
+                w.ui->btnNext->click();
+            else if (step == QLatin1String("prior"))
+                w.ui->btnPrev->click();
+            else if (step == QLatin1String("new"))
+                w.ui->btnNew->click();
+            else if (step == QLatin1String("insert"))
+                w.ui->btnInsert->click();
+            else if (step == QLatin1String("type:long"))
+                for (int b = 0; b < 5; ++b)
+                    w.form.findChild<QLineEdit *>(boxNames[b])->setText(longText(boxNames[b]));
+        }
+        QVERIFY(w.dialogs.requests.isEmpty());
+        // No box has the focus, so none shows a cursor in its picture.
+        w.ui->BBCloseF->setFocus();
+        for (int b = 0; b < 5; ++b) {
+            QLineEdit *box = w.form.findChild<QLineEdit *>(boxNames[b]);
+            const QString text = longText(boxNames[b]);
+            QCOMPARE(box->text(), text);
+            QCOMPARE(box->cursorPosition(), 0);
+            const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY2(cursor.left() <= 6, qPrintable(boxNames[b] + QStringLiteral(": cursor at x %1").arg(cursor.left())));
+
+            // The beginning that fits the box, in a box of the same kind and size.
+            QLineEdit start(box->parentWidget());
+            start.setFont(box->font());
+            start.setStyleSheet(box->styleSheet());
+            start.setFrame(box->hasFrame());
+            start.setGeometry(box->geometry());
+            start.show();
+            const int room = box->width() - 24;
+            int n = 1;
+            while (n < text.size() && box->fontMetrics().horizontalAdvance(text.left(n + 1)) < room)
+                ++n;
+            start.setText(text.left(n));
+            start.setCursorPosition(0);
+            const QRect compared(0, 0, room, box->height());
+            const QImage shown = box->grab(compared).toImage();
+            const QImage expected = start.grab(compared).toImage();
+            if (shown != expected) {
+                shown.save(QStringLiteral("%1/shown-%2.png").arg(QStringLiteral(KORVEL_BINARY_DIR), boxNames[b]));
+                expected.save(QStringLiteral("%1/expected-%2.png").arg(QStringLiteral(KORVEL_BINARY_DIR), boxNames[b]));
+                QFAIL(qPrintable(boxNames[b] + QStringLiteral(" does not show its text from the first character")));
+            }
+        }
+        for (QWidget *number : {static_cast<QWidget *>(w.ui->SpinEdit1), static_cast<QWidget *>(w.ui->SpinEdit2)})
+            QCOMPARE(number->findChild<QLineEdit *>()->cursorPosition(), 0);
     }
 
     // The commands of the editor, each case from a file of `records` questions
