@@ -2,8 +2,9 @@
 // own configuration, spool and loopback port, started and stopped by this test
 // through testing/privatecups.h) with a PDF printer that writes into a file, set as
 // the default. The test prints and reads what reached the file: one page, the
-// window's picture without the four buttons, its aspect kept, drawn from the top
-// left corner, filling the printable width.
+// window's picture without the four buttons (the place of each button compared
+// on its own), its aspect kept, drawn from the top left corner, filling the
+// printable width.
 #include "korveltest.h"
 #include "privatecups.h"
 
@@ -41,9 +42,8 @@ QRect inkBox(const QImage &page)
 }
 
 // Mean difference of the grey levels of two pictures brought to one small size.
-double difference(const QImage &a, const QImage &b)
+double difference(const QImage &a, const QImage &b, const QSize size = QSize(192, 79))
 {
-    const QSize size(192, 79);
     const QImage x = a.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
     const QImage y = b.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
     double sum = 0;
@@ -149,6 +149,25 @@ private slots:
         const double with = difference(printed, withButtons);
         QVERIFY2(without < 12, qPrintable(QString::number(without)));
         QVERIFY2(without < with, qPrintable(QStringLiteral("%1 against %2").arg(without).arg(with)));
+        // Each button on its own: one button left on the print changes too
+        // little of the whole picture to be seen above, but its own place on
+        // the page shows it.
+        const double sx = double(expected.width()) / withButtons.width();
+        const double sy = double(expected.height()) / withButtons.height();
+        for (QWidget *b : buttons) {
+            const QRect inWindow(b->mapTo(&w.form, QPoint(0, 0)), b->size());
+            const QRect onPage = QRectF(expected.left() + inWindow.left() * sx, expected.top() + inWindow.top() * sy,
+                                        inWindow.width() * sx, inWindow.height() * sy)
+                                     .toAlignedRect();
+            const QImage printedPlace = page.copy(onPage);
+            const QSize size = onPage.size();
+            const double placeWithout = difference(printedPlace, withoutButtons.copy(inWindow), size);
+            const double placeWith = difference(printedPlace, withButtons.copy(inWindow), size);
+            QVERIFY2(placeWithout < placeWith / 2,
+                     qPrintable(QStringLiteral("the place of %1 differs by %2 from the window without it and by %3 from "
+                                               "the window with it")
+                                    .arg(b->objectName()).arg(placeWithout).arg(placeWith)));
+        }
     }
 };
 
