@@ -590,6 +590,60 @@ private slots:
         QCOMPARE(e.ui->EQ->text(), QStringLiteral("N"));
     }
 
+    // A save whose write fails (the file may grow no further) ends at the
+    // write: the file keeps its bytes, the editor keeps its mode, the caption
+    // of "Записать", the typed texts, and the buffer already holds them.
+    void failingSave_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<bool>("newQuestion");
+        QTest::newRow("a new question") << 3 << texts({"new", "type:N"}) << true;
+        QTest::newRow("the second save of an append") << 3 << texts({"new", "type:A", "save", "type:N"}) << false;
+        QTest::newRow("into a file the open created") << -1 << texts({"type:N"}) << true;
+    }
+    void failingSave()
+    {
+        QFETCH(int, records);
+        QFETCH(QStringList, before);
+        QFETCH(bool, newQuestion);
+        Editor e(records);
+        for (const QString &step : before)
+            e.run(step);
+        const QByteArray bytes = labtest::readBytes(e.file(QStringLiteral("Qest.txt")));
+        const QString caption = e.ui->btnUpdate->text();
+        QCOMPARE(e.form.FNewQuestion, newQuestion);
+        const bool browse = e.browseMode();
+        QVERIFY(browse || e.newQuestionMode());
+        {
+            // The file may not grow: the append's write fails as on a full disk.
+            records::ignoreFileSizeSignal(); // as Korvel does at its start
+            rlimit old {};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+            rlimit limit = old;
+            limit.rlim_cur = rlim_t(bytes.size());
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            e.run(QStringLiteral("save"));
+            ::setrlimit(RLIMIT_FSIZE, &old);
+        }
+        QCOMPARE(e.dialogs.texts(), QStringList{QStringLiteral("Disk full.")});
+        QCOMPARE(labtest::readBytes(e.file(QStringLiteral("Qest.txt"))), bytes);
+        QCOMPARE(e.form.FNewQuestion, newQuestion);
+        QCOMPARE(e.browseMode(), browse);
+        QCOMPARE(e.newQuestionMode(), !browse);
+        QCOMPARE(e.ui->btnUpdate->text(), caption);
+        QCOMPARE(e.boxes(), (texts({"N", "N ответ 1", "N ответ 2", "N ответ 3", "N ответ 4"})));
+        QCOMPARE(QString::fromStdString(e.form.QuestRec.Question.text()), QStringLiteral("N"));
+        QCOMPARE(QString::fromStdString(e.form.QuestRec.Answer4.text()), QStringLiteral("N ответ 4"));
+        // Once the file may grow again the same save goes through.
+        e.dialogs.requests.clear();
+        e.run(QStringLiteral("save"));
+        QVERIFY(e.dialogs.requests.isEmpty());
+        QCOMPARE(tagsOf(e.stored()).last(), QStringLiteral("N"));
+        QVERIFY(e.browseMode());
+        QCOMPARE(e.ui->btnUpdate->text(), QStringLiteral("&Записать"));
+    }
+
     // The real box, once: Enter answers Yes, Esc answers No, a close goes on.
     void realConfirmationBox_data()
     {
