@@ -1,7 +1,9 @@
 // The real program in a real X server (Xvfb): without the code it ends with
 // exit code 0, showing only the password window and touching no file; with the
 // code typed (no Enter) the main window comes up, and its close ends the program
-// with exit code 0. A screenshot of the main window is left in the build folder.
+// with exit code 0; an error box is captioned by the executable's name with the
+// rest after its first character in lower case. Screenshots of the main window
+// and of the error box are left in the build folder.
 #include "xsession.h"
 
 #include <QDir>
@@ -49,7 +51,7 @@ class TestRealWindow : public QObject {
         }
     };
 
-    void start(Run &run)
+    void start(Run &run, const QString &program = QStringLiteral(KORVEL_EXE))
     {
         run.watch = std::make_unique<labtest::MapWatch>(x);
         QVERIFY(run.watch->watching());
@@ -57,7 +59,7 @@ class TestRealWindow : public QObject {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
         run.korvel.setProcessEnvironment(env);
         run.korvel.setWorkingDirectory(run.lab.path());
-        run.korvel.start(QStringLiteral(KORVEL_EXE), {});
+        run.korvel.start(program, {});
         QVERIFY(run.korvel.waitForStarted());
         QVERIFY(x.waitForWindow(exactly(kPasswordTitle)) != 0);
     }
@@ -108,6 +110,33 @@ private slots:
         QCOMPARE(QDir(run.lab.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         const QStringList titles = run.watch->titles();
         QVERIFY2(titles.indexOf(kPasswordTitle) >= 0 && titles.indexOf(kPasswordTitle) < titles.indexOf(kMainTitle),
+                 qPrintable(titles.join(QLatin1Char('|'))));
+    }
+
+    // The error box's caption is the executable's name with all but its first
+    // character in lower case: a copy of the program named "KorVel" shows
+    // "Korvel". The error: "Открыть файл" (Enter) on a "Qest.txt" that is a folder.
+    void errorBoxCaptionFromTheExecutableName()
+    {
+        QTemporaryDir bin;
+        const QString program = bin.filePath(QStringLiteral("KorVel"));
+        QVERIFY(QFile::copy(QStringLiteral(KORVEL_EXE), program));
+        Run run;
+        QVERIFY(QDir(run.lab.path()).mkdir(QStringLiteral("Qest.txt")));
+        start(run, program);
+        x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("2847")});
+        const unsigned long main = x.waitForWindow(exactly(kMainTitle));
+        QVERIFY(main != 0);
+        x.focus(main);
+        x.key(QStringLiteral("Return"));
+        QVERIFY(x.waitForWindow(exactly(QStringLiteral("Korvel"))) != 0);
+        x.grab().save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-error-box.png"));
+        QVERIFY(close(QStringLiteral("Korvel")));
+        QVERIFY(close(kMainTitle));
+        QVERIFY(run.korvel.waitForFinished(60000));
+        QCOMPARE(run.korvel.exitCode(), 0);
+        const QStringList titles = run.watch->titles();
+        QVERIFY2(titles.contains(QStringLiteral("Korvel")) && !titles.contains(QStringLiteral("KorVel")),
                  qPrintable(titles.join(QLatin1Char('|'))));
     }
 };
