@@ -74,6 +74,7 @@ bool base64Run(const QByteArray &text, qsizetype &i, qsizetype n)
 // setting cannot make every check take gigabytes and seconds.
 QString hashProblem(const QByteArray &hash)
 {
+    initSodium();
     if (hash.size() >= qsizetype(crypto_pwhash_STRBYTES))
         return QStringLiteral("holds a text that is not an access code hash");
     qsizetype i = 0;

@@ -484,6 +484,10 @@ private slots:
     // the close of the password window does not end the program.
     void mainWindowRunsAfterTheSamePassCase()
     {
+        // The step watches the key and the close through the probe: one that
+        // lives as long as this case.
+        SamePassProbe passes;
+        probe = &passes;
         TForm1 form;
         Script script;
         script.steps = {type(QStringLiteral("284")), lastKeyAndClose(QLatin1Char('7'))};
