@@ -1,11 +1,108 @@
 #include "recordfile.h"
 
+#include "datafiles.h"
+
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace records {
+namespace {
+
+std::atomic<std::chrono::milliseconds::rep> lockWaitMs{5000};
+
+std::string pathOf(const std::string &name)
+{
+    return !name.empty() && name.front() == '/' ? name : dataPath(name);
+}
+
+void onLockTimer(int) {}
+
+// The signal that ends a lock wait: its handler does nothing and is installed
+// without SA_RESTART, so that it makes the waiting fcntl return EINTR.
+int lockTimerSignal()
+{
+    static const int signal = [] {
+        const int s = SIGRTMIN + 4;
+        struct sigaction sa {};
+        sa.sa_handler = onLockTimer;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(s, &sa, nullptr);
+        return s;
+    }();
+    return signal;
+}
+
+timespec monotonicNow()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+bool reached(const timespec &now, const timespec &deadline)
+{
+    return now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
+}
+
+// Interrupts the calling thread at the deadline, and every 20 ms after it, so
+// that a tick that comes between two waits is never the last one.
+class WaitTimer {
+public:
+    explicit WaitTimer(const timespec &deadline)
+    {
+        sigemptyset(&only_);
+        sigaddset(&only_, lockTimerSignal());
+        pthread_sigmask(SIG_UNBLOCK, &only_, &old_);
+        sigevent ev {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = lockTimerSignal();
+        ev._sigev_un._tid = ::gettid(); // sigev_notify_thread_id, which the headers do not name
+        armed_ = ::timer_create(CLOCK_MONOTONIC, &ev, &id_) == 0;
+        if (armed_) {
+            itimerspec when {};
+            when.it_value = deadline;
+            when.it_interval.tv_nsec = 20 * 1000 * 1000;
+            if (::timer_settime(id_, TIMER_ABSTIME, &when, nullptr) != 0) {
+                ::timer_delete(id_);
+                armed_ = false;
+            }
+        }
+    }
+    ~WaitTimer()
+    {
+        if (armed_)
+            ::timer_delete(id_);
+        if (sigismember(&old_, lockTimerSignal()))
+            pthread_sigmask(SIG_BLOCK, &only_, nullptr);
+    }
+    WaitTimer(const WaitTimer &) = delete;
+    WaitTimer &operator=(const WaitTimer &) = delete;
+    bool armed() const { return armed_; }
+
+private:
+    timer_t id_ {};
+    bool armed_ = false;
+    sigset_t only_ {};
+    sigset_t old_ {};
+};
+
+} // namespace
+
+EFileLocked::EFileLocked(const std::string &path)
+    : EInOutError(kSharingViolation), message_("File " + path + " is locked by another program")
+{
+}
+
+std::chrono::milliseconds setLockWait(std::chrono::milliseconds limit)
+{
+    return std::chrono::milliseconds(lockWaitMs.exchange(limit.count()));
+}
 
 RecordFile::~RecordFile()
 {
@@ -209,9 +306,32 @@ void RecordFile::lock(LockKind kind)
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 0;
-    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-        if (errno != EINTR)
+    timespec deadline = monotonicNow();
+    const long long waitMs = lockWaitMs.load();
+    deadline.tv_sec += static_cast<time_t>(waitMs / 1000);
+    deadline.tv_nsec += static_cast<long>(waitMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EACCES)
             fail(errno);
+        // Held by someone else: wait in the system's queue of the lock (the
+        // waiters get it in turn), but only until the deadline, so that a lock
+        // that another program keeps never holds the window for good.
+        WaitTimer timer(deadline);
+        if (!timer.armed())
+            fail(errno);
+        while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+            if (errno != EINTR)
+                fail(errno);
+            if (reached(monotonicNow(), deadline))
+                throw EFileLocked(pathOf(name_));
+        }
+        return;
     }
 }
 

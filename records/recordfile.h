@@ -10,11 +10,14 @@
 // The file is shared: both programs may hold it open for reading and writing.
 // Where a guard is wanted, lock() takes an advisory lock on the whole file; the
 // lock belongs to this open file, so two RecordFiles on one file exclude each
-// other even inside one process.
+// other even inside one process. lock() waits a few seconds at most: a lock that
+// another program keeps longer fails the action with EFileLocked, before it has
+// read or written anything, so the same action works once the lock is gone.
 #pragma once
 
 #include "ioerror.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +25,21 @@
 namespace records {
 
 enum class LockKind { Shared, Exclusive };
+
+// Another program held the file's lock for the whole wait. The text names the
+// file: "File <path> is locked by another program".
+class EFileLocked : public EInOutError {
+public:
+    explicit EFileLocked(const std::string &path);
+    const char *what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// How long lock() waits for a lock that another program holds (5 seconds unless
+// changed). Returns the previous limit; tests shorten it.
+std::chrono::milliseconds setLockWait(std::chrono::milliseconds limit);
 
 class RecordFile {
 public:
@@ -64,7 +82,8 @@ public:
     void sync();
     void close();
 
-    // Advisory lock on the whole file, waiting for it; released by unlock() or close().
+    // Advisory lock on the whole file, waiting for it at most the lock wait, then
+    // EFileLocked; released by unlock() or close().
     void lock(LockKind kind);
     void unlock();
 
