@@ -15,6 +15,7 @@
 // records/saferewrite, which cannot lose a record when a write fails.
 #pragma once
 
+#include "records/journalmerge.h"
 #include "records/recordfile.h"
 #include "records/records.h"
 
@@ -109,7 +110,18 @@ private:
     void FillJournalFromFile();
     // The records of grid rows 1 to RowCount - 1, through StudRec.
     std::vector<records::TStudentRec> JournalRows();
+    // Writes `rows` (each showing base record rowBase[k], or none) merged with
+    // what the file holds now, under the journal's exclusive lock; then shows
+    // the merged journal in the grid, which becomes the new base.
+    void WriteJournal(const std::vector<records::TStudentRec> &rows, const std::vector<std::int64_t> &rowBase);
+    void ShowMergedJournal(const std::vector<records::TStudentRec> &rows, const records::JournalMerge &merged);
     void SetJournalButtonsVisible(bool visible);
+
+    // The journal as the grid was last filled from it or wrote it: the base of
+    // the next save's merge. For each data row, the base record it shows, or
+    // records::kNewRow for a row that shows none (added, or left over).
+    std::vector<records::TStudentRec> FJournalBase;
+    std::vector<std::int64_t> FRowRecord;
 
     std::unique_ptr<Ui::TForm1> ui_;
 };

@@ -3,25 +3,36 @@
 // The grid SG1 is the working copy: entering the tab opens the journal (creating
 // it when it is missing) and fills the grid, leaving the tab closes it, and only
 // "Записать" and "Удалить" write the file. Column 0 holds the row number, columns
-// 1 to 11 the fields, Shifr before FIO. Both writes replace the whole journal
-// through the safe rewrite of records/ under the journal's exclusive lock: the
-// file stays the same file (Zentrav keeps it open), no record is lost when a
-// write fails, and a Zentrav write-back waits for the rewrite and then finds its
-// student again by the code. Entering the tab first offers back the copy of an
-// interrupted rewrite of the journal.
+// 1 to 11 the fields, Shifr before FIO.
+//
+// Zentrav appends students and writes their scores and marks back while the tab
+// is shown, so a write does not simply replace the file with the grid: under the
+// journal's exclusive lock it reads the file as it is now and merges it with the
+// grid and with the records the grid was filled from (records/journalmerge): the
+// teacher's edits win on the fields the teacher changed, the file keeps every
+// other field and the students that registered meanwhile, and a deleted row
+// takes away the record it showed. The merged journal goes through the safe
+// rewrite of records/ (the file stays the same file, no record is lost when a
+// write fails) and the grid then shows it. Entering the tab first offers back
+// the copy of an interrupted rewrite of the journal.
 #include "form1.h"
 #include "restorecopy.h"
 
 #include "ui_form1.h"
 
+#include "records/cp1251.h"
 #include "records/datafiles.h"
+#include "records/journalmerge.h"
 #include "records/saferewrite.h"
 
 #include "toolkit/convert.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/print.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <numeric>
 
 namespace korvel {
 namespace {
@@ -29,21 +40,6 @@ namespace {
 using records::TStudentRec;
 
 const char *const kDeleteRow = "Вы уверены, что хотите удалить текущую запись?";
-
-// Code page 1251 to QString without a detour: one character a byte.
-const std::array<char16_t, 256> &cp1251Table()
-{
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t {};
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            const QString s = QString::fromStdString(records::cp1251ToUtf8(std::string_view(&byte, 1)));
-            t[std::size_t(b)] = s.isEmpty() ? u'?' : s.at(0).unicode();
-        }
-        return t;
-    }();
-    return table;
-}
 
 // A field's text as the grid shows it; the same bytes as the row before (the
 // journal's words, the marks) share that row's text.
@@ -55,10 +51,10 @@ public:
         const std::string_view bytes = field.bytes();
         if (valid_ && bytes == std::string_view(last_, lastSize_))
             return text_;
-        const auto &table = cp1251Table();
+        // Code page 1251 to QString without a detour through UTF-8: one character a byte.
         char16_t buffer[255];
         for (std::size_t i = 0; i < bytes.size(); ++i)
-            buffer[i] = table[static_cast<unsigned char>(bytes[i])];
+            buffer[i] = records::cp1251ToUtf16(static_cast<unsigned char>(bytes[i]));
         text_ = QString(reinterpret_cast<const QChar *>(buffer), qsizetype(bytes.size()));
         std::copy(bytes.begin(), bytes.end(), last_);
         lastSize_ = bytes.size();
@@ -107,6 +103,32 @@ private:
     toolkit::TStringGrid *grid_;
 };
 
+// Every whole record of the open file, from record 0.
+std::vector<TStudentRec> readAll(records::RecordFile &file)
+{
+    std::vector<TStudentRec> all(static_cast<std::size_t>(file.recordCount()));
+    file.seek(0);
+    if (!all.empty())
+        all.resize(file.readMany(all.data(), all.size()));
+    return all;
+}
+
+// How many leading records a and b share byte for byte.
+std::size_t samePrefix(const std::vector<TStudentRec> &a, const std::vector<TStudentRec> &b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t k = 0;
+    while (k < n && std::memcmp(&a[k], &b[k], sizeof(TStudentRec)) == 0)
+        ++k;
+    return k;
+}
+
+// The bit of changedFields() that grid column c (1 to 11) shows.
+unsigned fieldBitOfColumn(int c)
+{
+    return 1u << (c == 1 ? 1 : c == 2 ? 0 : c - 1);
+}
+
 } // namespace
 
 void TForm1::PC1Change()
@@ -123,10 +145,19 @@ void TForm1::EnterJournal()
     if (records::fileExists(records::kStudentsFile)) {
         StudFile.openExisting(records::kStudentRecSize);
         offerLeftoverCopy(StudFile);
-        FillJournalFromFile();
+        try {
+            FillJournalFromFile();
+        } catch (...) {
+            // As a failed open: the grid keeps its cells and its base, and every
+            // journal action fails until the tab is entered again.
+            StudFile.close();
+            throw;
+        }
     } else {
         StudFile.createOrEmpty(records::kStudentRecSize);
         ui_->SG1->setRowCount(2);
+        FJournalBase.clear();
+        FRowRecord.assign(1, records::kNewRow);
         FNewStudent = true;
     }
 }
@@ -139,18 +170,22 @@ void TForm1::FillJournalFromFile()
         // One read of the whole journal under the shared lock: a Zentrav
         // write-back is never seen half done.
         records::FileLock lock(StudFile, records::LockKind::Shared);
-        n = StudFile.recordCount();
+        std::vector<TStudentRec> all = readAll(StudFile);
+        n = static_cast<std::int64_t>(all.size());
         if (n > 0) {
-            std::vector<TStudentRec> all(static_cast<std::size_t>(n));
-            StudFile.seek(0);
-            all.resize(StudFile.readMany(all.data(), all.size()));
-            n = static_cast<std::int64_t>(all.size());
             GridUpdate update(grid);
             grid->setRowCount(int(n) + 1);
             for (std::size_t i = 0; i < all.size(); ++i)
                 LoadStudentRow(int(i), all[i]);
             StudFile.seek(n - 1);
         }
+        FJournalBase = std::move(all);
+        // An empty journal's one data row shows no record, whatever it holds.
+        FRowRecord.resize(n > 0 ? std::size_t(n) : 1);
+        if (n > 0)
+            std::iota(FRowRecord.begin(), FRowRecord.end(), std::int64_t(0));
+        else
+            FRowRecord[0] = records::kNewRow;
     }
     if (n > 0) {
         grid->setCurrentCell(1, 1);
@@ -217,18 +252,26 @@ void TForm1::NewStudentRow()
 
 void TForm1::InsertBlankStudentRow()
 {
+    if (!StudFile.isOpen())
+        throw records::EInOutError(records::kFileNotOpen);
     toolkit::TStringGrid *grid = ui_->SG1;
     const int r = grid->row();
-    const std::int64_t n = StudFile.recordCount();
-    if (n > 0) {
+    FRowRecord.resize(std::size_t(grid->rowCount() - 1), records::kNewRow);
+    // The records the grid holds, as loaded or written last: those that Zentrav
+    // appended since are not in the grid and must not make it grow.
+    const bool holdsRecords = std::any_of(FRowRecord.begin(), FRowRecord.end(), [](std::int64_t b) { return b >= 0; });
+    if (holdsRecords) {
         GridUpdate update(grid);
         // A row already pending keeps its place: the grid grows by one more row
         // rather than pushing its last row out of the grid and of the file.
-        grid->setRowCount(FNewStudent ? grid->rowCount() + 1 : int(n) + 2);
+        grid->setRowCount(grid->rowCount() + 1);
         for (int i = grid->rowCount() - 1; i >= r + 1; --i) {
             grid->copyRow(i - 1, i);
             grid->setCell(0, i, toolkit::IntToStr(i));
         }
+        FRowRecord.insert(FRowRecord.begin() + (r - 1), records::kNewRow);
+    } else {
+        FRowRecord[std::size_t(r - 1)] = records::kNewRow;
     }
     QStringList blank{toolkit::IntToStr(r), QString(), QString(), QString::fromUtf8(records::words::kNewScore),
                       QString::fromUtf8(records::words::kNotCredited)};
@@ -243,9 +286,71 @@ void TForm1::SaveJournal()
     if (!StudFile.isOpen())
         throw records::EInOutError(records::kFileNotOpen);
     const std::vector<TStudentRec> rows = JournalRows();
-    records::rewriteWholeFile(StudFile, rows.data(), rows.size());
+    FRowRecord.resize(rows.size(), records::kNewRow);
+    WriteJournal(rows, FRowRecord);
     ui_->SG1->setCurrentCell(1, 1);
     FNewStudent = false;
+}
+
+void TForm1::WriteJournal(const std::vector<TStudentRec> &rows, const std::vector<std::int64_t> &rowBase)
+{
+    records::JournalMerge merged;
+    {
+        records::WholeFileRewrite rewrite(StudFile);
+        const std::vector<TStudentRec> now = readAll(StudFile);
+        merged = records::mergeJournal(FJournalBase, now, rows, rowBase);
+        rewrite.rewrite(merged.records.data(), merged.records.size(), samePrefix(merged.records, now));
+    }
+    ShowMergedJournal(rows, merged);
+}
+
+void TForm1::ShowMergedJournal(const std::vector<TStudentRec> &rows, const records::JournalMerge &merged)
+{
+    toolkit::TStringGrid *grid = ui_->SG1;
+    const std::vector<TStudentRec> &recs = merged.records;
+    const std::size_t n = recs.size();
+    // Rows whose record came back as the row gave it keep their cells (a text
+    // longer than its field keeps showing whole); the others show the record.
+    std::vector<unsigned> fromFile(n, ~0u);
+    std::vector<QStringList> typed(n);
+    bool anyChange = n != rows.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t g = merged.gridRow[k];
+        if (g < 0)
+            continue;
+        fromFile[k] = records::changedFields(recs[k], rows[std::size_t(g)]);
+        if (g != std::int64_t(k) || fromFile[k] != 0) {
+            typed[k] = grid->rowTexts(int(g) + 1);
+            anyChange = true;
+        }
+    }
+    if (anyChange) {
+        GridUpdate update(grid);
+        if (n == 0) {
+            grid->setRowCount(2);
+            grid->setRowTexts(1, QStringList());
+        } else {
+            grid->setRowCount(int(n) + 1);
+        }
+        RowDecoder &decoder = rowDecoder();
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int64_t g = merged.gridRow[k];
+            if (g == std::int64_t(k) && fromFile[k] == 0)
+                continue;
+            fillRow(grid, int(k) + 1, recs[k], decoder);
+            if (g < 0)
+                continue;
+            for (int c = 1; c <= 11 && c < typed[k].size(); ++c)
+                if ((fromFile[k] & fieldBitOfColumn(c)) == 0)
+                    grid->setCell(c, int(k) + 1, typed[k].at(c));
+        }
+    }
+    FJournalBase = recs;
+    FRowRecord.resize(std::max<std::size_t>(n, 1));
+    if (n > 0)
+        std::iota(FRowRecord.begin(), FRowRecord.end(), std::int64_t(0));
+    else
+        FRowRecord[0] = records::kNewRow;
 }
 
 void TForm1::DeleteStudentRow()
@@ -261,8 +366,13 @@ void TForm1::DeleteStudentRow()
         return;
     }
 
+    if (!StudFile.isOpen())
+        throw records::EInOutError(records::kFileNotOpen);
     const int r = grid->row();
-    const std::int64_t n = StudFile.recordCount();
+    // The rows the grid holds, not the file's record count: Zentrav may have
+    // appended students since, and they are not the teacher's to delete.
+    const int n = grid->rowCount() - 1;
+    FRowRecord.resize(std::size_t(n), records::kNewRow);
     if (n >= 2) {
         {
             GridUpdate update(grid);
@@ -270,16 +380,20 @@ void TForm1::DeleteStudentRow()
                 grid->copyRow(i + 1, i);
                 grid->setCell(0, i, toolkit::IntToStr(i));
             }
-            grid->setRowCount(int(n));
+            grid->setRowCount(n);
         }
-        const std::vector<TStudentRec> rows = JournalRows();
-        records::rewriteWholeFile(StudFile, rows.data(), rows.size());
+        FRowRecord.erase(FRowRecord.begin() + (r - 1));
+        WriteJournal(JournalRows(), FRowRecord);
         grid->setCurrentCell(1, 1);
     } else {
-        records::rewriteWholeFile(StudFile, nullptr, 0);
-        grid->setRowCount(2);
-        grid->setCurrentCell(1, 1);
-        grid->setRowTexts(r, QStringList());
+        WriteJournal({}, {});
+        if (FJournalBase.empty()) {
+            grid->setRowCount(2);
+            grid->setCurrentCell(1, 1);
+            grid->setRowTexts(r, QStringList());
+        } else {
+            grid->setCurrentCell(1, 1);
+        }
     }
 }
 

@@ -90,6 +90,11 @@ std::string cp1251ToUtf8(std::string_view bytes)
     return out;
 }
 
+char16_t cp1251ToUtf16(unsigned char byte)
+{
+    return byte < 0x80 ? char16_t(byte) : char16_t(kHigh[byte - 0x80]);
+}
+
 std::string utf8ToCp1251(std::string_view utf8)
 {
     const auto &table = reverseTable();

@@ -1,9 +1,12 @@
 // The journal tab: entering and leaving, "Новая запись", "Записать",
 // "Удалить", the safe rewrite under the journal's lock (a save at the
-// file-size limit, a Zentrav write-back during a rewrite, Zentrav's registration reading what the
-// teacher typed) and the print without a default printer.
+// file-size limit, a Zentrav write-back during a rewrite, Zentrav's registration
+// reading what the teacher typed), the saves that keep what Zentrav wrote while
+// the tab was open, a journal locked by another program, and the print without
+// a default printer.
 #include "diskfaults.h"
 #include "korveltest.h"
+#include "otherprogramlock.h"
 
 #include "records/datafiles.h"
 #include "records/saferewrite.h"
@@ -92,6 +95,11 @@ struct Journal : Window {
             grid()->setCurrentCell(1, step.mid(4).toInt());
         else if (step.startsWith(QLatin1String("code:")))
             grid()->setCell(1, grid()->row(), step.mid(5));
+        else if (step.startsWith(QLatin1String("cell:")))
+            grid()->setCell(step.section(QLatin1Char(':'), 1, 1).toInt(), grid()->row(),
+                            step.section(QLatin1Char(':'), 2));
+        else if (step.startsWith(QLatin1String("zentrav:")))
+            zentrav(step.mid(8));
         else if (step.startsWith(QLatin1String("delete:"))) {
             const QString answer = step.mid(7);
             dialogs.answers.enqueue(answer == QLatin1String("yes") ? toolkit::DialogButton::Yes
@@ -102,7 +110,50 @@ struct Journal : Window {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
     }
+
+    // What the other programs do to the journal while the tab is open.
+    void zentrav(const QString &what)
+    {
+        records::RecordFile other;
+        other.bind(records::kStudentsFile);
+        records::openJournal(other);
+        TStudentRec rec{};
+        if (what == QLatin1String("register 104")) {
+            records::registerStudent(other, 104, rec, newStudent104);
+        } else if (what == QLatin1String("test 102")) {
+            // A returning student: found, tested, and the record written back.
+            if (records::registerStudent(other, 102, rec, [](TStudentRec &) {}) != records::Registration::Found)
+                QFAIL("102 is not in the journal");
+            returningStudent102(rec);
+            records::writeStudentBack(other, rec);
+        } else if (what == QLatin1String("remove 101")) {
+            // Another teacher's window deleted the first record: the others moved up.
+            const std::vector<TStudentRec> all = students(3);
+            const std::vector<TStudentRec> rest(all.begin() + 1, all.end());
+            records::rewriteWholeFile(other, rest.data(), rest.size());
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown Zentrav step ") + what));
+        }
+    }
+    static void newStudent104(TStudentRec &r)
+    {
+        r.Shifr.setText("104");
+        r.FIO.setText("Новиков Н.Н.");
+        records::setNewStudentValues(r);
+    }
+    static void returningStudent102(TStudentRec &r)
+    {
+        r.Score.setText("5");
+        r.Result.setText(records::words::kCredited);
+        r.Mark1.setText(records::words::kMarkMeasured);
+    }
 };
+
+TStudentRec marked(TStudentRec r, int mark)
+{
+    r.mark(mark).setText(records::words::kMarkMeasured);
+    return r;
+}
 
 } // namespace
 
@@ -110,10 +161,19 @@ class TestJournal : public QObject {
     Q_OBJECT
 
     struct sigaction oldSigxfsz {};
+    std::chrono::milliseconds oldLockWait{};
 
 private slots:
-    void init() { ::sigaction(SIGXFSZ, nullptr, &oldSigxfsz); }
-    void cleanup() { ::sigaction(SIGXFSZ, &oldSigxfsz, nullptr); }
+    void init()
+    {
+        ::sigaction(SIGXFSZ, nullptr, &oldSigxfsz);
+        oldLockWait = records::setLockWait(std::chrono::milliseconds(300));
+    }
+    void cleanup()
+    {
+        ::sigaction(SIGXFSZ, &oldSigxfsz, nullptr);
+        records::setLockWait(oldLockWait);
+    }
 
     void enterWithNoJournal()
     {
@@ -236,8 +296,9 @@ private slots:
         QCOMPARE(j.grid()->row(), 1);
     }
 
-    // "Записать" stores every cell cut to its field, whatever it holds, and the
-    // bytes behind each text are what the buffer held from the row before.
+    // "Записать" stores every cell cut to its field, whatever it holds; behind a
+    // changed text lie the bytes the buffer held from the row before, while a
+    // row the teacher left alone keeps the file's bytes.
     void saveStoresCellsCutToTheirFields()
     {
         Journal j(2);
@@ -249,20 +310,17 @@ private slots:
         j.grid()->setCell(0, 2, QStringLiteral("not stored"));
         j.run(QStringLiteral("save"));
 
-        // The buffer held the last record loaded; each row's fields go over it.
+        // The buffer held the last record loaded; the edited row's fields go over it.
         TStudentRec buffer = students(2).back();
-        std::vector<TStudentRec> expected;
-        for (int row = 1; row <= 2; ++row) {
-            const auto cell = [&](int c) { return j.grid()->cell(c, row).toStdString(); };
-            buffer.Shifr.setText(cell(1));
-            buffer.FIO.setText(cell(2));
-            buffer.Score.setText(cell(3));
-            buffer.Result.setText(cell(4));
-            for (int m = 1; m <= 6; ++m)
-                buffer.mark(m).setText(cell(4 + m));
-            buffer.Done.setText(cell(11));
-            expected.push_back(buffer);
-        }
+        const auto cell = [&](int c) { return j.grid()->cell(c, 1).toStdString(); };
+        buffer.Shifr.setText(cell(1));
+        buffer.FIO.setText(cell(2));
+        buffer.Score.setText(cell(3));
+        buffer.Result.setText(cell(4));
+        for (int m = 1; m <= 6; ++m)
+            buffer.mark(m).setText(cell(4 + m));
+        buffer.Done.setText(cell(11));
+        const std::vector<TStudentRec> expected{buffer, students(2).back()};
         QCOMPARE(korveltest::bytesOfAll(j.stored()), korveltest::bytesOfAll(expected));
         const TStudentRec first = j.stored().at(0);
         QCOMPARE(QByteArray::fromStdString(std::string(first.Shifr.bytes())), QByteArray("abcdef"));
@@ -508,6 +566,105 @@ private slots:
         QCOMPARE(QString::fromStdString(rec.FIO.text()), QStringLiteral("Иванов"));
         QVERIFY(records::allMarksMeasured(rec));
         QCOMPARE(zentrav.recordCount(), std::int64_t(2));
+    }
+
+    // The grid is the copy taken on entering; Zentrav writes the journal while
+    // the tab is open. The teacher's save keeps what Zentrav wrote, the
+    // teacher's own edits and deletes included, and the grid shows the result.
+    void savesKeepWhatZentravWrote_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<TStudentRec>>("stored");
+
+        const std::vector<TStudentRec> s = students(3);
+        // Zentrav's new record is made over the last record its search read.
+        TStudentRec registered = s[2];
+        Journal::newStudent104(registered);
+        TStudentRec returned = s[1];
+        Journal::returningStudent102(returned);
+
+        QTest::newRow("a student registered while the tab is open")
+            << texts({"row:1", "cell:10:+", "zentrav:register 104", "save"})
+            << QList<TStudentRec>{marked(s[0], 6), s[1], s[2], registered};
+        QTest::newRow("a returning student's score and mark written while the tab is open")
+            << texts({"row:2", "cell:10:+", "zentrav:test 102", "save"})
+            << QList<TStudentRec>{s[0], marked(returned, 6), s[2]};
+        QTest::newRow("a delete after the records moved")
+            << texts({"zentrav:remove 101", "row:2", "delete:yes"}) << QList<TStudentRec>{s[2]};
+        QTest::newRow("a delete after a student registered")
+            << texts({"zentrav:register 104", "row:2", "delete:yes"}) << QList<TStudentRec>{s[0], s[2], registered};
+        // The new row goes over the buffer as the row before left it: s[0]'s bytes.
+        TStudentRec added = s[0];
+        added.Shifr.setText("201");
+        added.FIO.setText("");
+        records::setNewStudentValues(added);
+        QTest::newRow("a new row, then a student registered")
+            << texts({"row:2", "new", "code:201", "zentrav:register 104", "save"})
+            << QList<TStudentRec>{s[0], added, s[1], s[2], registered};
+    }
+    void savesKeepWhatZentravWrote()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<TStudentRec>, stored);
+        Journal j(3);
+        for (const QString &step : steps)
+            j.run(step);
+        QCOMPARE(j.dialogs.texts().filter(QStringLiteral("Вы уверены")).size(), j.dialogs.texts().size());
+        const std::vector<TStudentRec> now = j.stored();
+        QCOMPARE(codesOf(now), codesOf(std::vector<TStudentRec>(stored.begin(), stored.end())));
+        QCOMPARE(korveltest::bytesOfAll(now), korveltest::bytesOfAll(std::vector<TStudentRec>(stored.begin(), stored.end())));
+        // The grid shows the journal as written, numbered from 1, and the next
+        // save, with nothing changed since, writes it again unchanged.
+        QCOMPARE(j.grid()->rowCount(), int(now.size()) + 1);
+        for (int r = 1; r <= int(now.size()); ++r)
+            QCOMPARE(j.grid()->rowTexts(r), rowOf(r, now[std::size_t(r - 1)]));
+        QVERIFY(!j.form.FNewStudent);
+        const QByteArray written = labtest::readBytes(j.file(QStringLiteral("Students.DAT")));
+        j.run(QStringLiteral("save"));
+        QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), written);
+    }
+
+    // Another program holds the journal's lock: after a bounded wait the action
+    // fails with a box that names the file, nothing is written or lost, and
+    // the same action works once the lock is gone.
+    void journalLockedByAnotherProgram_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("codes"); // of the grid after the action that works
+        QTest::newRow("Записать") << texts({"row:2", "code:222"}) << "save" << texts({"101", "222", "103"});
+        QTest::newRow("Удалить") << texts({"row:2"}) << "delete:yes" << texts({"101", "103"});
+        QTest::newRow("entering the tab") << texts({"leave"}) << "enter" << texts({"101", "102", "103"});
+    }
+    void journalLockedByAnotherProgram()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, action);
+        QFETCH(QStringList, codes);
+        Journal j(3);
+        for (const QString &step : before)
+            j.run(step);
+        const QByteArray journal = labtest::readBytes(j.file(QStringLiteral("Students.DAT")));
+        const QStringList grid = j.grid()->rowTexts(2);
+        {
+            labtest::OtherProgramLock other(j.file(QStringLiteral("Students.DAT")));
+            QVERIFY(other.held());
+            j.run(action);
+            const QString path = QString::fromStdString(records::dataPath(records::kStudentsFile));
+            QCOMPARE(j.dialogs.texts().last(), QStringLiteral("File %1 is locked by another program.").arg(path));
+            QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), journal);
+            QCOMPARE(QDir::current().entryList({QStringLiteral("*.rewrite*")}, QDir::Files), QStringList());
+            if (action == QLatin1String("save"))
+                QCOMPARE(j.grid()->rowTexts(2), grid);
+        }
+        if (action == QLatin1String("enter"))
+            j.run(QStringLiteral("leave")); // the journal is not open: "I/O error 103"
+        j.dialogs.requests.clear();
+        // The deleted row already left the grid; "Записать" finishes the delete.
+        j.run(action == QLatin1String("delete:yes") ? QStringLiteral("save") : action);
+        QCOMPARE(j.dialogs.texts(), QStringList());
+        QCOMPARE(j.codesInGrid(), codes);
+        QCOMPARE(codesOf(j.stored()), codes);
     }
 
     // With no default printer the print fails with the platform's text, and the

@@ -1,0 +1,132 @@
+#include "journalmerge.h"
+
+#include "integertext.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace records {
+namespace {
+
+struct Field {
+    std::size_t offset;
+    std::size_t capacity;
+};
+
+#define LAB_FIELD(name) Field{offsetof(TStudentRec, name), sizeof(TStudentRec::name) - 1}
+constexpr Field kFields[] = {
+    LAB_FIELD(FIO),   LAB_FIELD(Shifr), LAB_FIELD(Score), LAB_FIELD(Result), LAB_FIELD(Mark1), LAB_FIELD(Mark2),
+    LAB_FIELD(Mark3), LAB_FIELD(Mark4), LAB_FIELD(Mark5), LAB_FIELD(Mark6),  LAB_FIELD(Done),
+};
+#undef LAB_FIELD
+constexpr std::size_t kFieldCount = sizeof kFields / sizeof kFields[0];
+static_assert(kFields[kFieldCount - 1].offset + kFields[kFieldCount - 1].capacity + 1 == sizeof(TStudentRec));
+
+// The text of a field as it is shown: at most its capacity, whatever the length byte says.
+std::string_view textOf(const TStudentRec &rec, const Field &f)
+{
+    const auto *p = reinterpret_cast<const char *>(&rec) + f.offset;
+    const std::size_t length = static_cast<unsigned char>(p[0]);
+    return std::string_view(p + 1, length < f.capacity ? length : f.capacity);
+}
+
+// The key a record is looked up by when it is not at its own place: the code's
+// value, or its bytes when it has none.
+std::string codeKey(const TStudentRec &rec)
+{
+    const std::string_view shifr = rec.Shifr.bytes();
+    if (const std::optional<std::int32_t> v = integerValue(shifr))
+        return "#" + std::to_string(*v);
+    return "=" + std::string(shifr);
+}
+
+// The base record with the teacher's changed fields, whole (length and all the
+// bytes behind it), laid over `onto`.
+TStudentRec withChanges(const TStudentRec &onto, const TStudentRec &teacher, unsigned changed)
+{
+    TStudentRec out;
+    std::memcpy(&out, &onto, sizeof out);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (changed & (1u << i))
+            std::memcpy(reinterpret_cast<char *>(&out) + kFields[i].offset,
+                        reinterpret_cast<const char *>(&teacher) + kFields[i].offset, kFields[i].capacity + 1);
+    }
+    return out;
+}
+
+} // namespace
+
+unsigned changedFields(const TStudentRec &a, const TStudentRec &b)
+{
+    unsigned mask = 0;
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        if (textOf(a, kFields[i]) != textOf(b, kFields[i]))
+            mask |= 1u << i;
+    return mask;
+}
+
+JournalMerge mergeJournal(const std::vector<TStudentRec> &base, const std::vector<TStudentRec> &file,
+                          const std::vector<TStudentRec> &grid, const std::vector<std::int64_t> &rowBase)
+{
+    // Where each base record stands in the file now (-1: no longer there).
+    std::vector<std::int64_t> inFile(base.size(), -1);
+    std::vector<bool> claimed(file.size(), false);
+    bool moved = false;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        if (i < file.size() && file[i].Shifr.bytes() == base[i].Shifr.bytes()) {
+            inFile[i] = static_cast<std::int64_t>(i);
+            claimed[i] = true;
+        } else {
+            moved = true;
+        }
+    }
+    if (moved) {
+        // The file's free records by code, each code's records in file order.
+        std::unordered_map<std::string, std::vector<std::size_t>> byCode;
+        for (std::size_t f = file.size(); f-- > 0;)
+            if (!claimed[f])
+                byCode[codeKey(file[f])].push_back(f);
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            if (inFile[i] >= 0)
+                continue;
+            const auto it = byCode.find(codeKey(base[i]));
+            if (it == byCode.end() || it->second.empty())
+                continue;
+            inFile[i] = static_cast<std::int64_t>(it->second.back());
+            claimed[it->second.back()] = true;
+            it->second.pop_back();
+        }
+    }
+
+    JournalMerge out;
+    out.records.reserve(grid.size() + file.size());
+    out.gridRow.reserve(grid.size() + file.size());
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        const std::int64_t b = k < rowBase.size() ? rowBase[k] : kNewRow;
+        if (b < 0 || static_cast<std::size_t>(b) >= base.size()) {
+            out.records.push_back(grid[k]);
+        } else {
+            const unsigned changed = changedFields(grid[k], base[std::size_t(b)]);
+            const std::int64_t f = inFile[std::size_t(b)];
+            if (f >= 0)
+                out.records.push_back(withChanges(file[std::size_t(f)], grid[k], changed));
+            else if (changed != 0)
+                out.records.push_back(withChanges(base[std::size_t(b)], grid[k], changed));
+            else
+                continue;
+        }
+        out.gridRow.push_back(static_cast<std::int64_t>(k));
+    }
+    for (std::size_t f = 0; f < file.size(); ++f) {
+        if (!claimed[f]) {
+            out.records.push_back(file[f]);
+            out.gridRow.push_back(kNewRow);
+        }
+    }
+    return out;
+}
+
+} // namespace records
