@@ -1,10 +1,19 @@
 // Entering the journal tab with 10,000 and 100,000 records (opening the file,
 // reading it, filling the grid, and the first paint), against the floor of
 // reading and decoding the same records with records/ in the same run.
+//
+// "Записать" on a 10,000-record journal, which merges the grid with the file
+// as it stands, against the floor of the plain rewrite of the same rows (the
+// grid's rows through RowToStudent, then the safe rewrite of them all), with
+// nothing changed in the file since, and with a Zentrav write-back and a
+// registration since.
 #include "korvel/form1.h"
 #include "korvel/tests/korvelcontrols.h"
+#include "records/datafiles.h"
 #include "records/recordfile.h"
 #include "records/records.h"
+#include "records/saferewrite.h"
+#include "records/studentjournal.h"
 #include "testing/besttime.h"
 
 #include <QApplication>
@@ -66,6 +75,84 @@ double floorTime()
     return t;
 }
 
+// The saves are short and end in fsync: more runs steady their best.
+constexpr int kSaveRuns = 9;
+
+// The best time of f, each run after an untimed prepare().
+template <typename P, typename F>
+double bestOfPrepared(P &&prepare, F &&f)
+{
+    double best = 1e100;
+    for (int r = 0; r < kSaveRuns; ++r) {
+        prepare();
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, labtest::millisecondsSince(t0));
+    }
+    return best;
+}
+
+// Zentrav while the tab is open: a returning student's marks written back, and
+// a new student registered.
+void zentravWrites(int &next)
+{
+    records::RecordFile z;
+    z.bind(records::kStudentsFile);
+    records::openJournal(z);
+    TStudentRec rec{};
+    records::registerStudent(z, 100000 + 5000, rec, [](TStudentRec &) {});
+    rec.Mark3.setText(records::words::kMarkMeasured);
+    records::writeStudentBack(z, rec);
+    const int code = next++;
+    records::registerStudent(z, code, rec, [code](TStudentRec &r) {
+        r.Shifr.setText(std::to_string(code));
+        r.FIO.setText("Новый Студент");
+        records::setNewStudentValues(r);
+    });
+}
+
+void benchmarkSave()
+{
+    writeJournal(10000);
+    korvel::TForm1 form;
+    form.SetUp();
+    const korveltest::Form1Controls ui(form);
+    form.show();
+    QCoreApplication::processEvents();
+    ui.PC1->selectByUser(1);
+    toolkit::TStringGrid *grid = ui.SG1;
+    // Today's plain rewrite: every row through the buffer, then the whole file.
+    const auto plainRewrite = [&] {
+        std::vector<TStudentRec> rows;
+        rows.reserve(std::size_t(grid->rowCount() - 1));
+        for (int k = 1; k < grid->rowCount(); ++k) {
+            form.RowToStudent(k);
+            rows.push_back(form.StudRec);
+        }
+        records::rewriteWholeFile(form.StudFile, rows.data(), rows.size());
+        grid->setCurrentCell(1, 1);
+    };
+    const auto save = [&] { form.SaveJournal(); };
+    int next = 900000;
+    const auto nothing = [] {};
+    const auto zentrav = [&] { zentravWrites(next); };
+
+    std::printf("\n\"Записать\" on a 10,000-record journal, best of %d\n", kSaveRuns);
+    std::printf("  %-46s %10s %10s %8s\n", "since the last save", "floor ms", "save ms", "save/fl");
+    const double floorQuiet = bestOfPrepared(nothing, plainRewrite);
+    const double saveQuiet = bestOfPrepared(nothing, save);
+    std::printf("  %-46s %10.2f %10.2f %8.2f\n", "nothing changed", floorQuiet, saveQuiet, saveQuiet / floorQuiet);
+    const double floorBusy = bestOfPrepared(zentrav, plainRewrite);
+    const double saveBusy = bestOfPrepared(zentrav, save);
+    std::printf("  %-46s %10.2f %10.2f %8.2f\n", "a write-back and a registration by Zentrav", floorBusy, saveBusy,
+                saveBusy / floorBusy);
+    std::printf("  goal: at most 1.5 x the floor\n");
+    if (grid->rowCount() - 1 != int(form.StudFile.recordCount()))
+        std::printf("the grid shows %d rows, the journal holds %lld\n", grid->rowCount() - 1,
+                    static_cast<long long>(form.StudFile.recordCount()));
+    ui.PC1->selectByUser(0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,5 +203,6 @@ int main(int argc, char **argv)
     std::printf("  cost per record beyond the empty tab, 100,000 against 10,000 (1.00 is linear): enter %.2f, shown %.2f\n",
                 enterPerRecord[1] / enterPerRecord[0], shownPerRecord[1] / shownPerRecord[0]);
     std::printf("  goal: at most 5 x the floor, growing linearly\n");
+    benchmarkSave();
     return 0;
 }
