@@ -23,12 +23,17 @@ std::string pathOf(const std::string &name)
 
 void onLockTimer(int) {}
 
-// The signal that ends a lock wait: its handler does nothing and is installed
-// without SA_RESTART, so that it makes the waiting fcntl return EINTR.
+// The signal that ends a lock wait: a real-time signal that nobody else in the
+// process handles (the browser engine has handlers of its own). Its handler does
+// nothing and is installed without SA_RESTART, so that it makes the waiting
+// fcntl return EINTR.
 int lockTimerSignal()
 {
     static const int signal = [] {
-        const int s = SIGRTMIN + 4;
+        int s = SIGRTMIN + 4;
+        struct sigaction old {};
+        while (s < SIGRTMAX && ::sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_DFL)
+            ++s;
         struct sigaction sa {};
         sa.sa_handler = onLockTimer;
         sigemptyset(&sa.sa_mask);
