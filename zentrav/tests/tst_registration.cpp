@@ -1,14 +1,19 @@
 // Registration on the real window: the journal found by the code's value or
 // extended by a new record, the refusals of codes that could never be found
 // again, question 1 shown from the seeded draw, a press repeated after a
-// failure, and a registration that waits for another computer's.
+// failure, a registration that waits for another computer's, and one that
+// gives up on a journal that another program keeps locked.
 #include "testpagefixture.h"
+
+#include "otherprogramlock.h"
 
 #include "records/recordfile.h"
 #include "records/studentjournal.h"
 #include "toolkit/glstatictext.h"
 #include "toolkit/notebook.h"
 #include "toolkit/webbrowser.h"
+
+#include <QScopeGuard>
 
 #include <atomic>
 #include <sys/syscall.h>
@@ -181,6 +186,33 @@ private slots:
         labtest::setReadOnly(page->folder.file(QStringLiteral("Students.DAT")), false);
         QCOMPARE(page->dialogs.texts(), QStringList{u("File access denied.")});
         QCOMPARE(page->Nb1()->activePage(), QStringLiteral("1"));
+    }
+
+    // Another program holds the journal's lock: after a bounded wait the press
+    // fails with a box that names the journal, nothing is written, and the
+    // same press works once the lock is gone.
+    void journalLockedByAnotherProgram()
+    {
+        const TStudentRec a = student("Иванов И.И.", "111", 0x11);
+        page->writeJournal({a});
+        page->open();
+        const auto oldWait = records::setLockWait(std::chrono::milliseconds(300));
+        const auto restore = qScopeGuard([&] { records::setLockWait(oldWait); });
+        const QString path = page->folder.file(QStringLiteral("Students.DAT"));
+        {
+            labtest::OtherProgramLock other(path);
+            QVERIFY(other.held());
+            page->registerAs(u(kName), QStringLiteral("777"));
+            QCOMPARE(page->dialogs.texts(), QStringList{QStringLiteral("File %1 is locked by another program.").arg(
+                                                QString::fromStdString(records::dataPath(records::kStudentsFile)))});
+            QCOMPARE(page->Nb1()->activePage(), QStringLiteral("1"));
+            QCOMPARE(page->journal(), fileOf(QList<TStudentRec>{a}));
+        }
+        page->dialogs.requests.clear();
+        page->registerAs(u(kName), QStringLiteral("777"));
+        QVERIFY(page->dialogs.requests.isEmpty());
+        QCOMPARE(page->Nb1()->activePage(), QStringLiteral("1_2"));
+        QCOMPARE(page->journal(), fileOf(QList<TStudentRec>{a, made(a, u(kName), u("777"))}));
     }
 
     void questionOneShownFromTheSeededDraw()
