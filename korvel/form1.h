@@ -12,7 +12,9 @@
 // The question editor's current record is the position of QuestFile; the
 // journal file is open exactly while TS2 is shown. Insert and delete of a
 // question and the journal's save and delete rewrite their file whole through
-// records/saferewrite, which cannot lose a record when a write fails.
+// records/saferewrite, which cannot lose a record when a write fails; the
+// journal's grid is first merged with what Zentrav wrote since the grid was
+// filled (records/journalmerge), so a save keeps the students' records.
 #pragma once
 
 #include "records/journalmerge.h"
