@@ -72,6 +72,45 @@ QString TWebBrowser::title() const
     return engine_ ? engine_->title() : QString();
 }
 
+namespace {
+
+const QUrl &blankPage()
+{
+    static const QUrl blank(QStringLiteral("about:blank"));
+    return blank;
+}
+
+// The real path of a local file, links resolved; a missing file keeps its
+// cleaned absolute path (nothing to read, and the engine says it is missing).
+QString realPath(const QString &path, bool *isFile)
+{
+    const QFileInfo info(path);
+    *isFile = info.isFile();
+    return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+}
+
+} // namespace
+
+bool TWebBrowser::pageMayLoad(const QUrl &pageUrl, const QUrl &url)
+{
+    // The empty page that every frame starts with holds nothing.
+    if (url.matches(blankPage(), QUrl::RemoveFragment))
+        return true;
+    if (!pageUrl.isLocalFile() || !url.isLocalFile() || !url.host().isEmpty())
+        return false;
+    const QFileInfo page(pageUrl.toLocalFile());
+    const QString folder = QFileInfo(page.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    bool isFile = false;
+    const QString target = realPath(url.toLocalFile(), &isFile);
+    if (QFileInfo::exists(target) && !isFile)
+        return false; // a folder: no listing
+    const QString ownPage = folder + QLatin1Char('/') + page.fileName();
+    const QString ownFiles = folder + QLatin1Char('/') + page.completeBaseName() + QStringLiteral("_files/");
+    return target == ownPage || target.startsWith(ownFiles);
+}
+
 QUrl TWebBrowser::addressToUrl(const QString &address)
 {
     const QString text = address.trimmed();
@@ -89,26 +128,47 @@ QUrl TWebBrowser::addressToUrl(const QString &address)
 void TWebBrowser::navigate(const QString &address)
 {
     const QUrl url = addressToUrl(address);
-    if (!url.isValid() || url.isEmpty())
+    if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
         throw EControlError(QStringLiteral("Cannot navigate to \"%1\"").arg(address));
     if (!engine_)
         createView();
     url_ = url;
+    engine_->widget()->show();
     engine_->load(url);
+}
+
+void TWebBrowser::Preload()
+{
+    if (engine_)
+        return;
+    try {
+        createView();
+    } catch (const EControlError &) {
+        return; // the navigation reports it
+    }
+    engine_->widget()->hide();
+    engine_->load(blankPage());
 }
 
 void TWebBrowser::createView()
 {
     engine_.reset(engineEntry()(this));
-    engine_->onLoadFinished = [this](bool ok) {
+    engine_->mayLoad = [this](const QUrl &url) { return pageMayLoad(url_, url); };
+    engine_->onLoadFinished = [this](bool ok, const QUrl &loaded) {
+        const bool wasReady = engineReady_;
+        engineReady_ = true;
+        if (loaded.matches(blankPage(), QUrl::RemoveFragment)) {
+            // The preload's blank page; once a page is asked for, only that one counts.
+            if (!wasReady && OnEngineReady)
+                OnEngineReady();
+            return;
+        }
         ++loadsFinished_;
         lastLoadOk_ = ok;
         if (OnDocumentComplete)
             guarded([this, ok] { OnDocumentComplete(ok); });
     };
-    QWidget *view = engine_->widget();
-    view->setGeometry(rect());
-    view->show();
+    engine_->widget()->setGeometry(rect());
 }
 
 void TWebBrowser::resizeEvent(QResizeEvent *event)

@@ -3,11 +3,19 @@
 // The engine costs hundreds of milliseconds and a helper process
 // (QtWebEngineProcess), and its libraries alone slow every start, so the
 // control loads the engine module (webengine/engineview.h) and makes its view
-// only at the first navigation: before it, it is a blank white area. navigate() starts loading
-// and returns at once; the page loads on its own and a page that cannot be
-// found is shown by the engine itself. An address that cannot be navigated to
-// at all (empty, or not a valid address), or an engine that cannot be loaded,
-// raises EControlError.
+// only when it is asked to: by preload(), which a program calls in idle time
+// once its window is on the screen, or else at the first navigation. Until
+// then it is a blank white area. navigate() starts loading and returns at
+// once; the page loads on its own and a page that cannot be found is shown by
+// the engine itself. An address that cannot be navigated to at all (empty,
+// not a valid address, or anything but a local file), or an engine that
+// cannot be loaded, raises EControlError.
+//
+// A page sees only its own files: the page itself and the folder of its
+// pictures beside it (for "1.htm", "1_files/" and what lies below), each a
+// regular file whose real path, links resolved, lies there. Every other file,
+// any folder (no listings), and every other scheme (http, data, javascript,
+// blob ...) is blocked, in every frame, for links, scripts and pictures alike.
 //
 // prepareBrowserEngine() must run before the QApplication is created: the
 // engine needs contexts shared between windows, and, when the program runs as
@@ -34,10 +42,21 @@ public:
     explicit TWebBrowser(QWidget *parent = nullptr);
     ~TWebBrowser() override;
 
-    // A local file path (made absolute against the current folder) or a URL
-    // with a scheme ("file:", "about:", "http:" ...).
+    // A local file path (made absolute against the current folder) or a
+    // "file:" URL.
     void navigate(const QString &address);
     static QUrl addressToUrl(const QString &address);
+
+    // Starts the engine and its helper process on a blank page, with the view
+    // hidden, so that the first navigation finds it running. Does nothing once
+    // the engine runs; an engine that cannot be loaded is left for Navigate to report.
+    void Preload();
+    bool engineReady() const { return engineReady_; }
+    // Runs once the preloaded engine has its blank page (no user-event boundary).
+    std::function<void()> OnEngineReady;
+
+    // Whether a page at pageUrl may load url (the rule above).
+    static bool pageMayLoad(const QUrl &pageUrl, const QUrl &url);
 
     // Runs through the user-event boundary when a navigation has finished,
     // with true when the page loaded.
@@ -61,6 +80,8 @@ private:
 
     std::unique_ptr<EngineView> engine_;
     QUrl url_;
+    bool engineReady_ = false;
+    bool preloading_ = false;
     int loadsFinished_ = 0;
     bool lastLoadOk_ = false;
 };
