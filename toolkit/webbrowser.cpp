@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -53,7 +56,23 @@ ToolkitCreateEngineView engineEntry()
 
 } // namespace
 
-TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {}
+TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent)
+{
+    // The engine draws through OpenGL, and a window that has none when the
+    // engine's view arrives is destroyed and made again as an OpenGL window:
+    // a new native window, black until it is drawn, and the input sent to the
+    // old one lost. A hidden OpenGL widget makes the window an OpenGL window
+    // from the start. Only on the desktop platforms, whose windows can be
+    // drawn through OpenGL (the offscreen platform of the tests cannot).
+    const QString platform = QGuiApplication::platformName();
+    if ((platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+        && QOpenGLContext::globalShareContext()) {
+        auto *glWindow = new QOpenGLWidget(this);
+        glWindow->setObjectName(QStringLiteral("glWindow"));
+        glWindow->setAttribute(Qt::WA_DontShowOnScreen);
+        glWindow->hide();
+    }
+}
 
 TWebBrowser::~TWebBrowser() = default;
 

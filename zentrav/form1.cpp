@@ -9,6 +9,7 @@
 #include "toolkit/formfonts.h"
 #include "toolkit/guarded.h"
 #include "toolkit/print.h"
+#include "toolkit/webbrowser.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -114,6 +115,12 @@ void TForm1::BitBtn1Click()
 void TForm1::BitBtn2Click()
 {
     toolkit::printWindowToFit(this);
+}
+
+void TForm1::PrepareTheoryPage(std::function<void()> ready)
+{
+    ui_->WebBrowser1->OnEngineReady = std::move(ready);
+    ui_->WebBrowser1->Preload();
 }
 
 void TForm1::closeByProgram()

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -87,6 +88,11 @@ public:
     // Writes StudRec back over the student's record under the journal's lock,
     // finding the record again by the code when the journal has changed under us.
     void WriteStudentBack();
+
+    // Starts the theory page's browser engine in the background (idle time
+    // after the first paint); ready runs once it is running. The navigation
+    // itself stays with registration.
+    void PrepareTheoryPage(std::function<void()> ready = {});
 
     // Ends the program from its own buttons (the frame cannot close the window).
     void closeByProgram();

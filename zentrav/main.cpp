@@ -1,9 +1,15 @@
 // Zentrav: the student's program. The program sets no application name of its
 // own: its message boxes carry the executable's name as caption.
 //
+// Once the window has been painted for the first time and the program is idle,
+// the browser engine of the theory page is started in the background, so that
+// the theory page after registration is drawn at once; the start itself does
+// not wait for the engine.
+//
 // With LAB_STARTUP_MARK set, the program writes "shown" to stderr once the
 // window has been painted for the first time (the start-up benchmark and the
-// real-window tests wait for it); with the value "1" it then ends.
+// real-window tests wait for it), and "engine ready" once the engine runs;
+// with the value "1" it ends after "shown".
 #include "form1.h"
 
 #include "records/saferewrite.h"
@@ -16,9 +22,19 @@
 
 namespace {
 
-class StartupMark : public QObject {
+// How long the program is left alone after its first paint before the engine
+// starts: the first frames and the first input of the title page go first.
+constexpr int kEngineStartDelayMs = 300;
+
+void mark(const char *text)
+{
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+class FirstPaint : public QObject {
 public:
-    explicit StartupMark(bool quit) : quit_(quit) {}
+    FirstPaint(zentrav::TForm1 &form, const QByteArray &markMode) : form_(form), mark_(markMode) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -26,18 +42,27 @@ protected:
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
             // After this paint has been flushed to the screen.
-            QTimer::singleShot(0, qApp, [quit = quit_] {
-                std::fputs("shown\n", stderr);
-                std::fflush(stderr);
-                if (quit)
+            QTimer::singleShot(0, qApp, [this] {
+                if (!mark_.isEmpty())
+                    mark("shown\n");
+                if (mark_ == "1") {
                     QCoreApplication::exit(0); // quit() would ask the window, which refuses
+                    return;
+                }
+                QTimer::singleShot(kEngineStartDelayMs, &form_, [this] {
+                    form_.PrepareTheoryPage([quiet = mark_.isEmpty()] {
+                        if (!quiet)
+                            mark("engine ready\n");
+                    });
+                });
             });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool quit_;
+    zentrav::TForm1 &form_;
+    QByteArray mark_;
     bool done_ = false;
 };
 
@@ -49,10 +74,8 @@ int main(int argc, char *argv[])
     toolkit::prepareBrowserEngine();
     QApplication app(argc, argv);
     zentrav::TForm1 form;
-    const QByteArray mark = qgetenv("LAB_STARTUP_MARK");
-    StartupMark startupMark(mark == "1");
-    if (!mark.isEmpty())
-        form.installEventFilter(&startupMark);
+    FirstPaint firstPaint(form, qgetenv("LAB_STARTUP_MARK"));
+    form.installEventFilter(&firstPaint);
     form.show();
     return app.exec();
 }

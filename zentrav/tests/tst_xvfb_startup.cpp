@@ -2,8 +2,12 @@
 // screen (a screenshot that is not blank), the window offers the window
 // manager no close, minimize or maximize, a close that the window manager
 // asks for (WM_DELETE_WINDOW) is refused, and no browser-engine process runs
-// before the theory page. Screenshots go to $LAB_BINARY_DIR/screenshots.
+// while the title page is first shown. From the click on "Регистрация" until
+// the theory page stands still, the window keeps its one native window, no
+// frame of it is all black, and a click on "Далее..." sent at the first
+// change of the screen reaches it. Screenshots go to $LAB_BINARY_DIR/screenshots.
 #include "labtest.h"
+#include "records/records.h"
 #include "xsession.h"
 #include "toolkit/tests/engineprocesses.h"
 
@@ -11,7 +15,30 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
+
+bool allBlack(const QImage &image)
+{
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (qGray(image.pixel(x, y)) > 16)
+                return false;
+    return true;
+}
+
+QByteArray questionRecord()
+{
+    records::TQuestionRec q;
+    std::memset(&q, 0, sizeof q);
+    q.Number = 1;
+    q.RightAnswer = 2;
+    q.Question.setText("Что измеряют на стенде?");
+    for (int n = 1; n <= 4; ++n)
+        q.answer(n).setText("Ответ " + std::to_string(n));
+    return labtest::bytesOf(q);
+}
 
 int meanBrightness(const QImage &image, const QRect &r)
 {
@@ -55,6 +82,8 @@ private slots:
         QVERIFY(zentrav.waitForStarted(-1));
         QByteArray err;
         QTRY_VERIFY_WITH_TIMEOUT((err += zentrav.readAllStandardError()).contains("shown\n"), 60000);
+        // No browser engine while the title page is first shown: it starts in idle time after.
+        QCOMPARE(labtest::countEngineProcesses(zentrav.processId()), 0);
 
         // The screenshot of the title page: the window at 17, 0 holds the picture.
         const QString title = shots_ + QStringLiteral("/zentrav_xvfb_title.png");
@@ -96,9 +125,86 @@ private slots:
         QCOMPARE(zentrav.state(), QProcess::Running);
         QVERIFY(x_.windowsOf(zentrav.processId()).contains(id));
 
-        // No browser engine before the theory page.
-        QCOMPARE(labtest::countEngineProcesses(zentrav.processId()), 0);
+        zentrav.kill();
+        zentrav.waitForFinished(-1);
+    }
 
+    // From the click on "Регистрация": the window's native window stays the
+    // one it was given at the start, no frame of it is all black, and the
+    // theory page is drawn; "Далее..." sent as soon as the screen changes
+    // reaches its button, and the test page follows.
+    void theoryPageKeepsTheWindowAndTheClick_data()
+    {
+        QTest::addColumn<bool>("clickAtOnce");
+        QTest::newRow("watched until it stands still") << false;
+        QTest::newRow("Далее at the first change") << true;
+    }
+    void theoryPageKeepsTheWindowAndTheClick()
+    {
+        QFETCH(bool, clickAtOnce);
+        labtest::ScopedLabFolder folder;
+        const QString source = qEnvironmentVariable("LAB_SOURCE_DIR");
+        for (const char *name : {"1.rtf", "1.htm"})
+            QVERIFY(QFile::copy(source + QStringLiteral("/sample/") + QLatin1String(name), folder.file(QLatin1String(name))));
+        QVERIFY(labtest::writeBytes(folder.file(QStringLiteral("Qest.txt")), questionRecord()));
+
+        QProcess zentrav;
+        QProcessEnvironment env = x_.environment();
+        env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("stay"));
+        zentrav.setProcessEnvironment(env);
+        zentrav.setWorkingDirectory(folder.path());
+        zentrav.start(qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/zentrav/zentrav"), {});
+        QVERIFY(zentrav.waitForStarted(-1));
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += zentrav.readAllStandardError()).contains("shown\n"), 60000);
+        const QList<unsigned long> ids = x_.windowsOf(zentrav.processId());
+        QCOMPARE(ids.size(), 1);
+        const QList<unsigned long> id = ids;
+
+        // The window is at 17, 0 and the server runs no window manager.
+        const QRect window(17, 0, 733, 562);
+        const QRect frame(40, 118, 607, 363); // the browser's area on the theory page
+        auto click = [&](int x, int y) { x_.click(QPoint(17 + x, y)); };
+        QImage shot;
+        click(622 + 50, 514 + 20); // "Далее..." on the title page
+        QTRY_VERIFY_WITH_TIMEOUT(meanBrightness(shot = x_.grab(window), QRect(150, 124, 381, 45)) > 200, 10000);
+        const QImage registration = shot.copy(frame);
+
+        // One grab after another from the click on: each of the same window,
+        // each showing something. The theory page stands still when three
+        // grabs in a row are alike and the engine has drawn into its frame.
+        click(272 + 101, 432 + 31); // "Регистрация"
+        QString fault;
+        int grabs = 0, alike = 0;
+        bool changed = false, clicked = false;
+        QImage last;
+        auto step = [&] {
+            const QImage now = x_.grab(window);
+            ++grabs;
+            if (x_.windowsOf(zentrav.processId()) != id)
+                fault = QStringLiteral("the window is not the one of the start after %1 grabs").arg(grabs);
+            else if (allBlack(now))
+                fault = QStringLiteral("grab %1 is all black").arg(grabs);
+            if (!fault.isEmpty())
+                return true;
+            if (!changed && now.copy(frame) != registration) {
+                changed = true;
+                if (clickAtOnce) {
+                    click(680 + 26, 518 + 20); // "Далее..." on the theory page, at once
+                    clicked = true;
+                }
+            }
+            alike = now == last ? alike + 1 : 0;
+            last = now;
+            if (clickAtOnce)
+                return clicked && alike >= 2 && qGray(now.pixel(340, 300)) < 100; // the test page's question panel
+            return changed && alike >= 2 && labtest::distinctColours(now.copy(frame)) > 50;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(step(), 30000);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        last.save(shots_ + (clickAtOnce ? QStringLiteral("/zentrav_xvfb_theory_clicked.png")
+                                        : QStringLiteral("/zentrav_xvfb_theory_page.png")));
+        QCOMPARE(zentrav.state(), QProcess::Running);
         zentrav.kill();
         zentrav.waitForFinished(-1);
     }
