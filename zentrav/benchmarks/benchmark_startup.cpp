@@ -11,12 +11,24 @@
 // runs after a warm-up, under the offscreen platform and, when Xvfb is
 // installed, in a real X server. Also checks that no browser-engine process
 // (QtWebEngineProcess) runs while the title page is shown.
+//
+// Where Zentrav's time goes (--split, offscreen, in one process, each step's
+// first cost in the order of the start): the application with its platform,
+// the first use of the form's font, loading "1.rtf" into a rich-text box, the
+// rest of the form (made with the two before it already paid), and the show
+// up to the end of the first paint, which decodes the title picture (that
+// decoding is timed again on its own at the end).
 #include "testing/xsession.h"
+#include "toolkit/jpeg.h"
+#include "toolkit/richedit.h"
 #include "toolkit/tests/engineprocesses.h"
+#include "toolkit/webbrowser.h"
+#include "zentrav/form1.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,6 +40,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+// The artwork's resources live in zentrav_core (the form registers them too).
+static void initArtResources()
+{
+    Q_INIT_RESOURCE(art);
+}
 
 namespace {
 
@@ -66,6 +84,80 @@ int bareWindow(int argc, char *argv[], bool sharedGl)
     window.installEventFilter(&mark);
     window.show();
     return app.exec();
+}
+
+// The split of Zentrav's start, one process: milliseconds of each step, on stdout.
+int split(int argc, char *argv[])
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<double> t;
+    auto lap = [&] {
+        t.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+    };
+    toolkit::prepareBrowserEngine();
+    QApplication app(argc, argv);
+    lap();
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    QFontMetrics(font).horizontalAdvance(QStringLiteral("Параметры операционных усилителей"));
+    lap();
+    {
+        toolkit::TRichEdit rtf;
+        rtf.LoadFromFile(QStringLiteral("1.rtf"));
+    }
+    lap();
+    auto form = std::make_unique<zentrav::TForm1>();
+    lap();
+    StartupMark mark;
+    bool painted = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        painted = true;
+        poll.stop();
+    });
+    form->show();
+    // The first paint is done when the event loop has shown the window and comes back.
+    while (!form->isVisible() || !painted) {
+        if (form->isVisible() && !poll.isActive() && !painted)
+            poll.start(0);
+        app.processEvents();
+    }
+    lap();
+    // Of the first paint: decoding the title picture (once more, its code now warm).
+    initArtResources();
+    toolkit::decodeJpegFile(QStringLiteral(":/art/bg_title.jpg"));
+    lap();
+    for (double ms : t)
+        std::printf("%.2f ", ms);
+    std::printf("\n");
+    return 0;
+}
+
+void measureSplit(const QProcessEnvironment &env, const QString &folder)
+{
+    const char *names[] = {"application", "font", "\"1.rtf\"", "rest of the form", "show and first paint",
+                           "of which the title picture"};
+    constexpr int kSteps = 6;
+    std::vector<std::vector<double>> steps(kSteps);
+    for (int i = 0; i < kRuns; ++i) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--split")});
+        p.waitForFinished(-1);
+        const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int s = 0; s < kSteps && s < parts.size(); ++s)
+            steps[s].push_back(parts[s].toDouble());
+    }
+    std::printf("offscreen  where zentrav's start goes (medians, ms):");
+    for (int s = 0; s < kSteps; ++s) {
+        std::sort(steps[s].begin(), steps[s].end());
+        std::printf("%s %s %.1f", s ? "," : "", names[s], steps[s].empty() ? -1.0 : steps[s][steps[s].size() / 2]);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 // Milliseconds from the start of the process to its "shown"; -1 on failure.
@@ -154,6 +246,8 @@ int main(int argc, char *argv[])
         return bareWindow(argc, argv, false);
     if (argc > 1 && qstrcmp(argv[1], "--bare-gl") == 0)
         return bareWindow(argc, argv, true);
+    if (argc > 1 && qstrcmp(argv[1], "--split") == 0)
+        return split(argc, argv);
 
     QCoreApplication app(argc, argv);
     QTemporaryDir lab;
@@ -163,6 +257,7 @@ int main(int argc, char *argv[])
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     measure("offscreen", env, lab.path());
+    measureSplit(env, lab.path());
 
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         std::printf("xcb        Xvfb not installed: not measured\n");
