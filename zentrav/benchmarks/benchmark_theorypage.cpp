@@ -10,6 +10,7 @@
 // --cold or --floor), the medians of several runs under the offscreen platform
 // and, when Xvfb is installed, in a real X server. A frame counts as drawn
 // when the browser's area shows the page: many colours where it was blank.
+#include "testing/xsession.h"
 #include "toolkit/colorbutton.h"
 #include "toolkit/webbrowser.h"
 #include "zentrav/form1.h"
@@ -190,16 +191,12 @@ int main(int argc, char *argv[])
         std::printf("xcb        Xvfb not installed: not measured\n");
         return 0;
     }
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    while (!xvfb.canReadLine() && xvfb.waitForReadyRead(-1)) {
+    labtest::XSession x;
+    QString error;
+    if (!x.start(&error, QSize(1024, 768))) {
+        std::printf("xcb        %s: not measured\n", qPrintable(error));
+        return 1;
     }
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed()));
-    measure("xcb (Xvfb)", env, lab.path());
-    xvfb.terminate();
-    xvfb.waitForFinished(-1);
+    measure("xcb (Xvfb)", x.environment(), lab.path());
     return 0;
 }
