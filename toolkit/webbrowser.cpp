@@ -156,7 +156,7 @@ void TWebBrowser::navigate(const QString &address)
     engine_->load(url);
 }
 
-void TWebBrowser::Preload()
+void TWebBrowser::preload()
 {
     if (engine_)
         return;

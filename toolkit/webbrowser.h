@@ -49,8 +49,8 @@ public:
 
     // Starts the engine and its helper process on a blank page, with the view
     // hidden, so that the first navigation finds it running. Does nothing once
-    // the engine runs; an engine that cannot be loaded is left for Navigate to report.
-    void Preload();
+    // the engine runs; an engine that cannot be loaded is left for navigate() to report.
+    void preload();
     bool engineReady() const { return engineReady_; }
     // Runs once the preloaded engine has its blank page (no user-event boundary).
     std::function<void()> OnEngineReady;

@@ -120,7 +120,7 @@ void TForm1::BitBtn2Click()
 void TForm1::PrepareTheoryPage(std::function<void()> ready)
 {
     ui_->WebBrowser1->OnEngineReady = std::move(ready);
-    ui_->WebBrowser1->Preload();
+    ui_->WebBrowser1->preload();
 }
 
 void TForm1::closeByProgram()

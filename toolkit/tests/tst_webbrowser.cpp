@@ -265,7 +265,7 @@ private slots:
         browser.resize(607, 363);
         browser.show();
         QVERIFY(QTest::qWaitForWindowExposed(&browser));
-        browser.Navigate(QStringLiteral("1.htm"));
+        browser.navigate(QStringLiteral("1.htm"));
         QTRY_VERIFY_WITH_TIMEOUT(browser.loadsFinished() > 0, 60000);
         // Until the probe has settled (blue), or what it must not show is there.
         QImage shot;
@@ -283,7 +283,7 @@ private slots:
         browser.resize(607, 363);
         browser.show();
         labtest::DialogRecorder dialogs;
-        browser.Navigate(QStringLiteral("1.htm"));
+        browser.navigate(QStringLiteral("1.htm"));
         QTRY_COMPARE_WITH_TIMEOUT(browser.loadsFinished(), 1, 60000);
         QVERIFY(!browser.lastLoadOk());
         QVERIFY2(!browser.title().contains(QStringLiteral("Index of")), qPrintable(browser.title()));
@@ -305,15 +305,15 @@ private slots:
         browser->OnEngineReady = [&] { ++ready; };
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        browser->Preload();
+        browser->preload();
         QTRY_VERIFY_WITH_TIMEOUT(browser->engineReady(), 60000);
         QCOMPARE(ready, 1);
         QVERIFY(labtest::countEngineProcesses() > 0);
         QVERIFY(!browser->view()->isVisible());
         QCOMPARE(browser->loadsFinished(), 0);
         QVERIFY(completed.isEmpty());
-        browser->Preload(); // once is enough
-        browser->Navigate(QStringLiteral("1.htm"));
+        browser->preload(); // once is enough
+        browser->navigate(QStringLiteral("1.htm"));
         QVERIFY(browser->view()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(completed, QList<bool>{true}, 60000);
         QCOMPARE(ready, 1);

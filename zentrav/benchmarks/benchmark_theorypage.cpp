@@ -94,11 +94,11 @@ int runOnce(const QString &mode)
         window.show();
         bool secondReady = false;
         second->OnEngineReady = [&] { secondReady = true; };
-        second->Preload();
+        second->preload();
         if (!waitFor([&] { return secondReady; }))
             return -1;
         clock.start();
-        second->Navigate(QStringLiteral("1.htm"));
+        second->navigate(QStringLiteral("1.htm"));
         if (!waitFor([&] { return drawn(second); }))
             return -1;
         return int(clock.elapsed());
