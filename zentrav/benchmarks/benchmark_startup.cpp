@@ -4,7 +4,11 @@
 // floor, --bare-gl, is the bare window with the one thing the browser engine
 // demands before the application exists: OpenGL contexts shared between
 // windows (Qt::AA_ShareOpenGLContexts), which makes Qt create a GL context at
-// start where the platform has OpenGL (xcb: the Mesa driver is loaded).
+// start where the platform has OpenGL (xcb: the Mesa driver is loaded). A
+// third floor, --bare-glwindow, adds what the engine's view demands of the
+// window itself: the window made an OpenGL window from its first show (a
+// hidden OpenGL widget, as the browser control holds on xcb), so that the view
+// needs no new native window later; its window is then drawn through OpenGL.
 //
 // Each program is started with LAB_STARTUP_MARK=1: it writes "shown" to stderr
 // after its window's first paint and ends. The times are medians of several
@@ -30,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFile>
+#include <QOpenGLWidget>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -71,12 +76,19 @@ private:
     bool done_ = false;
 };
 
-int bareWindow(int argc, char *argv[], bool sharedGl)
+enum class Floor { Bare, SharedGl, GlWindow };
+
+int bareWindow(int argc, char *argv[], Floor floor)
 {
-    if (sharedGl)
+    if (floor != Floor::Bare)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QWidget window;
+    if (floor == Floor::GlWindow && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto *gl = new QOpenGLWidget(&window);
+        gl->setAttribute(Qt::WA_DontShowOnScreen);
+        gl->hide();
+    }
     window.setWindowTitle(QStringLiteral("bare"));
     window.resize(733, 562);
     window.move(17, 0);
@@ -105,7 +117,7 @@ int split(int argc, char *argv[])
     lap();
     {
         toolkit::TRichEdit rtf;
-        rtf.LoadFromFile(QStringLiteral("1.rtf"));
+        rtf.loadFromFile(QStringLiteral("1.rtf"));
     }
     lap();
     auto form = std::make_unique<zentrav::TForm1>();
@@ -200,22 +212,25 @@ void measure(const char *platform, const QProcessEnvironment &base, const QStrin
     // Warm-up: the libraries and pictures into the page cache.
     timeToShown(self, {QStringLiteral("--bare")}, env, folder);
     timeToShown(zentrav, {}, env, folder);
-    std::vector<double> bare, bareGl, program;
+    std::vector<double> bare, bareGl, glWindow, program;
     for (int i = 0; i < kRuns; ++i) {
         bare.push_back(timeToShown(self, {QStringLiteral("--bare")}, env, folder));
         bareGl.push_back(timeToShown(self, {QStringLiteral("--bare-gl")}, env, folder));
+        glWindow.push_back(timeToShown(self, {QStringLiteral("--bare-glwindow")}, env, folder));
         program.push_back(timeToShown(zentrav, {}, env, folder));
     }
-    for (const auto *v : {&bare, &bareGl, &program}) {
+    for (const auto *v : {&bare, &bareGl, &glWindow, &program}) {
         if (std::count(v->begin(), v->end(), -1.0)) {
             std::printf("%-10s a run failed\n", platform);
             return;
         }
     }
-    const double b = median(bare), g = median(bareGl), z = median(program);
-    std::printf("%-10s bare window %6.1f ms   bare window, shared GL %6.1f ms   zentrav title page %6.1f ms\n"
-                "%-10s ratio %.2fx to the bare window (goal <= 1.3x), %.2fx to the bare window with shared GL\n",
-                platform, b, g, z, "", z / b, z / g);
+    const double b = median(bare), g = median(bareGl), w = median(glWindow), z = median(program);
+    std::printf("%-10s bare window %6.1f ms   bare window, shared GL %6.1f ms   bare OpenGL window %6.1f ms   "
+                "zentrav title page %6.1f ms\n"
+                "%-10s ratio %.2fx to the bare window (goal <= 1.3x), %.2fx to the bare window with shared GL, "
+                "%.2fx to the bare OpenGL window\n",
+                platform, b, g, w, z, "", z / b, z / g, z / w);
     std::fflush(stdout);
 }
 
@@ -243,9 +258,11 @@ void checkNoEngine(const QProcessEnvironment &base, const QString &folder)
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
-        return bareWindow(argc, argv, false);
+        return bareWindow(argc, argv, Floor::Bare);
     if (argc > 1 && qstrcmp(argv[1], "--bare-gl") == 0)
-        return bareWindow(argc, argv, true);
+        return bareWindow(argc, argv, Floor::SharedGl);
+    if (argc > 1 && qstrcmp(argv[1], "--bare-glwindow") == 0)
+        return bareWindow(argc, argv, Floor::GlWindow);
     if (argc > 1 && qstrcmp(argv[1], "--split") == 0)
         return split(argc, argv);
 
