@@ -1,5 +1,6 @@
 // libFuzzer target for the RTF reader: any bytes must load without a crash, a
-// hang or a sanitizer report, and the document built must lay out.
+// hang or a sanitizer report, and the document built must lay out; a document
+// beyond the reader's bounds is refused.
 //
 //   build/fuzz/toolkit/fuzz_rtf -max_total_time=600 corpus/ toolkit/tests/data/rtf/
 #include "toolkit/rtfreader.h"
@@ -39,7 +40,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QTextDocument doc;
-    toolkit::readRtf(&doc, QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    try {
+        toolkit::readRtf(&doc, QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    } catch (const toolkit::ERtfBoundError &) {
+        return 0; // refused before the document was touched
+    }
     doc.setTextWidth(600);
     (void)doc.size(); // lays the document out
     (void)doc.toPlainText();

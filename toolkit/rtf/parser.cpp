@@ -1,6 +1,7 @@
 #include "toolkit/rtf/parser.h"
 
 #include "toolkit/jpeg.h"
+#include "toolkit/rtf/bounds.h"
 #include "toolkit/rtf/codepages.h"
 #include "toolkit/rtf/tokenizer.h"
 #include "toolkit/rtf/writer.h"
@@ -29,7 +30,6 @@
 namespace toolkit::rtf {
 namespace {
 
-constexpr int kMaxDepth = 1000;            // groups nested deeper are read past, not kept
 constexpr int kMaxPictureSide = 8192;      // pixels, decoded or shown
 constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
 constexpr int kDefaultHalfPoints = 24;
@@ -297,7 +297,7 @@ private:
     void finishColor();
     void appendHex(QByteArrayView run);
     void finishPicture(const State &host);
-    static QImage decodePicture(const QByteArray &data);
+    QImage decodePicture(const QByteArray &data);
 
     int fontCodepage(int font) const;
     bool isSymbolFont(int font) const;
@@ -328,6 +328,7 @@ private:
 
     Picture picture_;
     int pictureCount_ = 0;
+    qint64 picturePixels_ = 0; // of the pictures shown so far
 
     // The current run: text of one format, with its last bytes not yet decoded.
     CharProps runChars_;
@@ -824,9 +825,12 @@ QImage Parser::decodePicture(const QByteArray &data)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer); // by content: writers do mislabel their pictures
     const QSize size = reader.size();
+    const qint64 pixels = qint64(size.width()) * size.height();
     if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
-        || qint64(size.width()) * size.height() > kMaxPicturePixels)
+        || pixels > kMaxPicturePixels || pictureCount_ >= kMaxPictures
+        || picturePixels_ + pixels > kMaxDocumentPicturePixels)
         return QImage();
+    picturePixels_ += pixels;
     // JPEG goes through libjpeg, as every JPEG picture of the programs does.
     if (data.startsWith("\xFF\xD8")) {
         const QImage jpeg = decodeJpeg(data);

@@ -105,7 +105,7 @@ void DocumentWriter::place(bool inTable)
         // ends: QTextTable rebuilds its cell grid at each change of its shape,
         // so one row at a time would take time quadratic in the table's length.
         if (++row_ >= table_->rows())
-            table_->appendRows(std::min(table_->rows(), kRowBatch));
+            table_->appendRows(std::clamp(kCellBatch / table_->columns(), 1, table_->rows()));
         column_ = 0;
         rowEnded_ = false;
         cellEnded_ = true;

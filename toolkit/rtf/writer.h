@@ -16,7 +16,7 @@ class QTextTable;
 namespace toolkit::rtf {
 
 constexpr int kMaxColumns = 63;            // the most cells a Word table row has
-constexpr int kRowBatch = 1024;            // table rows added at a time, at most
+constexpr int kCellBatch = 4096;           // table cells added at a time, at most
 constexpr int kMaxTwips = 31680;           // 22 inches: bounds every length we lay out
 constexpr double kTwipsPerPixel = 15.0;    // 1440 twips an inch, 96 pixels an inch
 

@@ -17,6 +17,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <sys/stat.h>
+
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -132,6 +134,8 @@ private slots:
     void loadErrors();
     void malformed_data();
     void malformed();
+    void hostileDocuments_data();
+    void hostileDocuments();
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
@@ -614,6 +618,100 @@ void TestRtfReader::malformed()
     QTextDocument doc;
     readRtf(&doc, rtf);
     QCOMPARE(textOf(doc), text);
+}
+
+// Files that would hold the window or exhaust memory are refused with the
+// file's path and the bound they pass, and leave the document as it was; what
+// stays within the bounds loads, cut to the bounds that the reader keeps.
+void TestRtfReader::hostileDocuments_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("kind"); // how 1.rtf is made: "file", "fifo", "link to" a path
+    QTest::addColumn<QString>("error"); // after "Cannot open file <path>"; empty: loaded
+    QTest::addColumn<int>("blocks");    // of the loaded document
+    QTest::addColumn<int>("columns");   // of its one table, or 0 for none
+    QTest::addColumn<int>("images");
+
+    const QString notRegular = u(": it is not a regular file");
+    const QString tooLarge = u(": it is larger than 16 MiB, the most that instructions may have");
+    const QString paragraphs = u(": it has more than 100000 paragraphs and line breaks, the most that instructions may have");
+    const QString cells = u(": its tables have more than 20000 cells, the most that instructions may have");
+    const QByteArray row20 = "\\trowd" + QByteArray("\\cellx100").repeated(20) + "\\intbl " + QByteArray("ab\\cell ").repeated(20) + "\\row\n";
+    const QByteArray tinyPng = pictureData("PNG", QSize(1, 1)).toHex();
+
+    QTest::newRow("a FIFO") << QByteArray() << u("fifo") << notRegular << 0 << 0 << 0;
+    QTest::newRow("a link to a device") << QByteArray() << u("link to /dev/zero") << notRegular << 0 << 0 << 0;
+    QTest::newRow("a link to a regular file") << QByteArray("{\\rtf1 linked}") << u("link to target.rtf") << QString()
+                                              << 1 << 0 << 0;
+    QTest::newRow("larger than 16 MiB")
+        << "{\\rtf1 " + QByteArray(16 * 1024 * 1024 - 8, ' ') + "a}" << u("file") << tooLarge << 0 << 0 << 0;
+    QTest::newRow("16 MiB") << "{\\rtf1 " + QByteArray(16 * 1024 * 1024 - 9, ' ') + "a}" << u("file") << QString() << 1
+                            << 0 << 0;
+    QTest::newRow("100001 paragraphs") << "{\\rtf1 " + QByteArray("a\\par ").repeated(100001) + "}" << u("file")
+                                       << paragraphs << 0 << 0 << 0;
+    QTest::newRow("100000 paragraphs") << "{\\rtf1 " + QByteArray("a\\par ").repeated(100000) + "}" << u("file")
+                                       << QString() << 100000 << 0 << 0;
+    QTest::newRow("100001 line breaks in one paragraph")
+        << "{\\rtf1 " + QByteArray("a\\line ").repeated(100001) + "}" << u("file") << paragraphs << 0 << 0 << 0;
+    QTest::newRow("plain text of 100001 line ends") << QByteArray("a\n").repeated(100001) << u("file") << paragraphs << 0
+                                                << 0 << 0;
+    QTest::newRow("20020 cells") << "{\\rtf1 " + row20.repeated(1001) + "}" << u("file") << cells << 0 << 0 << 0;
+    QTest::newRow("19980 cells") << "{\\rtf1 " + row20.repeated(999) + "}" << u("file") << QString() << 19980 + 2 << 20
+                                 << 0;
+    QTest::newRow("a wide row, then rows of one cell")
+        << "{\\rtf1\\trowd" + QByteArray("\\cellx1").repeated(63) + "\\intbl " + QByteArray("x\\cell ").repeated(63)
+               + "\\row" + QByteArray("\\trowd\\cellx1\\intbl x\\cell\\row").repeated(320) + "}"
+        << u("file") << cells << 0 << 0 << 0;
+    QTest::newRow("a row of 6000 cells") << "{\\rtf1\\trowd" + QByteArray("\\cellx100").repeated(6000) + "\\intbl "
+                                                + QByteArray("x\\cell ").repeated(6000) + "\\row}"
+                                         << u("file") << QString() << 63 + 2 << 63 << 0;
+    QTest::newRow("groups nested 100000 deep")
+        << "{\\rtf1 a" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "b}" << u("file") << QString() << 1
+        << 0 << 0;
+    QTest::newRow("1001 pictures") << "{\\rtf1 " + ("{\\pict\\pngblip " + tinyPng + "}").repeated(1001) + "}"
+                                   << u("file") << QString() << 1 << 0 << 1000;
+}
+
+void TestRtfReader::hostileDocuments()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QFETCH(int, blocks);
+    QFETCH(int, columns);
+    QFETCH(int, images);
+
+    const QString path = QDir::current().filePath(u("1.rtf"));
+    const auto writeFile = [](const QString &name, const QByteArray &bytes) {
+        QFile file(name);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    if (kind == u("file")) {
+        QVERIFY(writeFile(path, content));
+    } else if (kind == u("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        const QString target = kind.mid(int(qstrlen("link to ")));
+        if (!target.startsWith(QLatin1Char('/')))
+            QVERIFY(writeFile(target, content));
+        QVERIFY(QFile::link(target, path));
+    }
+
+    QTextDocument doc(u("kept"));
+    try {
+        toolkit::loadRtfFile(&doc, path);
+        QVERIFY2(error.isEmpty(), "no error raised");
+    } catch (const toolkit::EFOpenError &e) {
+        QCOMPARE(e.message(), u("Cannot open file ") + path + error);
+        QCOMPARE(doc.toPlainText(), u("kept"));
+        return;
+    }
+    QCOMPARE(doc.blockCount(), blocks);
+    const QList<QTextTable *> tables = tablesOf(doc);
+    QCOMPARE(tables.size(), columns > 0 ? 1 : 0);
+    if (columns > 0)
+        QCOMPARE(tables.first()->columns(), columns);
+    QCOMPARE(imagesOf(doc).size(), images);
 }
 
 QTEST_MAIN(TestRtfReader)
