@@ -3,6 +3,7 @@
 #include "rtfreader.h"
 
 #include <QScrollBar>
+#include <QTextCursor>
 
 namespace toolkit {
 
@@ -19,7 +20,26 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
 void TRichEdit::loadFromFile(const QString &path)
 {
     loadRtfFile(document(), path);
-    verticalScrollBar()->setValue(0);
+    showFromTheStart();
+    startOnShow_ = !isVisible();
+}
+
+void TRichEdit::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    if (startOnShow_) {
+        startOnShow_ = false;
+        showFromTheStart();
+    }
+}
+
+void TRichEdit::showFromTheStart()
+{
+    // The order matters: moving the cursor scrolls to it, and the scroll bars
+    // then go to the top whatever that did.
+    setTextCursor(QTextCursor(document()));
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
 } // namespace toolkit

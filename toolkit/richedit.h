@@ -4,6 +4,12 @@
 // with a vertical scroll bar that is always there. loadFromFile replaces the
 // content; a file that cannot be opened raises EFOpenError "Cannot open file
 // <path>" and leaves the content as it was.
+//
+// A loaded document opens at its start: the cursor before the first character
+// and the scroll bars at their minimum, at once and again the first time the
+// box is shown after the load. A box loaded while it is hidden (the bench's
+// instructions group is closed when the document comes) has no layout yet, and
+// on its first show QTextEdit would scroll to wherever its cursor is.
 #pragma once
 
 #include <QString>
@@ -20,6 +26,14 @@ public:
     void loadFromFile(const QString &path);
     // The content as plain text, paragraphs separated by "\n".
     QString text() const { return toPlainText(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showFromTheStart();
+
+    bool startOnShow_ = false; // loaded while hidden: go to the start when shown
 };
 
 } // namespace toolkit

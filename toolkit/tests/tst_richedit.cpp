@@ -1,10 +1,13 @@
 // The instructions box: loading replaces the content; a file that cannot be
-// opened raises "Cannot open file <path>" and leaves the content.
+// opened raises "Cannot open file <path>" and leaves the content; a document
+// opens at its first line, also when it was loaded while the box was hidden.
 #include "labtest.h"
 #include "toolkit/errors.h"
 #include "toolkit/richedit.h"
 
+#include <QImage>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QtTest>
 
 using toolkit::TRichEdit;
@@ -61,6 +64,76 @@ private slots:
         edit.setFocus();
         QTest::keyClicks(&edit, QStringLiteral("typed"));
         QCOMPARE(edit.text(), QString());
+    }
+
+    // The student opens the instructions where they begin: the first line at
+    // the top of the box, the scroll bar at the top, however the box was
+    // scrolled and whether it was shown or hidden when the document came.
+    void opensAtTheFirstLine_data()
+    {
+        QTest::addColumn<bool>("hiddenWhileLoading");
+        QTest::addColumn<bool>("scrolledToTheEndBefore");
+        QTest::newRow("loaded while hidden") << true << false;
+        QTest::newRow("reloaded while hidden, scrolled to the end before") << true << true;
+        QTest::newRow("reloaded while shown, scrolled to the end before") << false << true;
+    }
+    void opensAtTheFirstLine()
+    {
+        QFETCH(bool, hiddenWhileLoading);
+        QFETCH(bool, scrolledToTheEndBefore);
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251 {\\b\\fs40 \\'cd\\'e0\\'f7\\'e0\\'eb\\'ee}\\par ";
+        for (int i = 1; i <= 300; ++i)
+            rtf += "Line " + QByteArray::number(i) + " of the instructions, long enough to wrap in a narrow box.\\par ";
+        rtf += "}";
+        const QString path = folder_->file(QStringLiteral("1.rtf"));
+        QVERIFY(labtest::writeBytes(path, rtf));
+
+        // As on the bench: the box fills a group that is closed, and gets its
+        // size only when the group opens.
+        QWidget window;
+        window.resize(320, 240);
+        QWidget *group = new QWidget(&window);
+        TRichEdit *edit = new TRichEdit(group);
+        if (scrolledToTheEndBefore) {
+            group->setGeometry(0, 0, 320, 240);
+            edit->setGeometry(0, 0, 320, 240);
+        } else {
+            group->hide();
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (scrolledToTheEndBefore) {
+            edit->LoadFromFile(path);
+            edit->moveCursor(QTextCursor::End);
+            edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+            QTRY_VERIFY(edit->verticalScrollBar()->value() > 0);
+            if (hiddenWhileLoading)
+                group->hide();
+        }
+        edit->LoadFromFile(path);
+        if (group->isHidden()) {
+            group->setGeometry(0, 0, 320, 240);
+            edit->setGeometry(0, 0, 320, 240);
+            group->show();
+        }
+
+        QTRY_VERIFY(edit->verticalScrollBar()->maximum() > 0); // laid out: several pages
+        QTRY_COMPARE(edit->verticalScrollBar()->value(), 0);
+        QCOMPARE(edit->textCursor().position(), 0);
+        const QRect start = edit->cursorRect(QTextCursor(edit->document()));
+        QVERIFY2(edit->viewport()->rect().contains(start), qPrintable(QStringLiteral("start at %1,%2")
+                                                                       .arg(start.x()).arg(start.y())));
+        QVERIFY(start.top() < 20);
+        QCOMPARE(edit->document()->firstBlock().text(), QStringLiteral("Начало"));
+        // The first line is drawn at the top: dark pixels of the heading in the
+        // upper 40 pixels of the box.
+        const QImage shown = edit->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 100;
+        }
+        QVERIFY2(dark > 50, qPrintable(QStringLiteral("%1 dark pixels at the top").arg(dark)));
     }
 
 private:

@@ -5,7 +5,10 @@
 // recovery from a failed file step.
 #include "testpagefixture.h"
 
+#include "toolkit/outlookbar.h"
+
 #include <QCoreApplication>
+#include <QScrollBar>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -333,6 +336,57 @@ private slots:
                  (QStringList{resultMessage(10, true), u("Cannot open file %1.").arg(path)}));
         QCOMPARE(page->Nb1()->activePage(), QStringLiteral("3"));
         QVERIFY(page->RichEdit1()->toPlainText().contains(u("first edition")));
+    }
+
+    // The student opens "Методические указания" and sees the document's first
+    // line with the scroll bar at the top, after the load at the start and
+    // after the reload that follows the pass; the box is hidden at both loads.
+    void instructionsOpenAtTheirTop_data()
+    {
+        QTest::addColumn<bool>("afterThePass");
+        QTest::newRow("loaded at the start") << false;
+        QTest::newRow("reloaded after a pass") << true;
+    }
+    void instructionsOpenAtTheirTop()
+    {
+        QFETCH(bool, afterThePass);
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251 {\\b\\fs40 \\'cd\\'e0\\'f7\\'e0\\'eb\\'ee}\\par ";
+        for (int i = 1; i <= 200; ++i)
+            rtf += "Section " + QByteArray::number(i) + " of the methodical instructions, several lines long.\\par ";
+        page->writeFile("1.rtf", rtf + "}");
+        page->open();
+        if (afterThePass) {
+            page->startTest();
+            for (int n = 1; n <= 10; ++n)
+                page->ok(); // the one answer ticked, dxf1, is right in both files
+            QCOMPARE(page->dialogs.texts(), QStringList{resultMessage(10, true)});
+        } else {
+            page->Nb1()->setActivePage(QStringLiteral("3"));
+        }
+        QCOMPARE(page->Nb1()->activePage(), QStringLiteral("3"));
+        QVERIFY(QTest::qWaitForWindowExposed(page->form.get()));
+        toolkit::TRichEdit *edit = page->RichEdit1();
+        QVERIFY(!edit->isVisible());
+
+        auto *bar = page->find<toolkit::TdxfOutlookBar>("dxfOutlookBar1");
+        QTest::mouseClick(bar->headerOf(page->find<toolkit::TdxfOutlookGroup>("OutlookGroup2")), Qt::LeftButton);
+        QTRY_VERIFY(edit->isVisible());
+        QTRY_VERIFY(edit->verticalScrollBar()->maximum() > 0); // laid out, several pages long
+        QTRY_COMPARE(edit->verticalScrollBar()->value(), 0);
+        const QRect start = edit->cursorRect(QTextCursor(edit->document()));
+        QVERIFY(edit->viewport()->rect().contains(start));
+        QVERIFY(start.top() < 20);
+        const QImage shown = edit->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 100;
+        }
+        QVERIFY2(dark > 50, qPrintable(QStringLiteral("%1 dark pixels at the top").arg(dark)));
+        const QString dir = qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/screenshots");
+        if (QDir().mkpath(dir))
+            page->form->grab().save(dir + QStringLiteral("/zentrav_instructions_%1.png")
+                                              .arg(afterThePass ? QStringLiteral("after_pass") : QStringLiteral("start")));
     }
 };
 
