@@ -2,7 +2,11 @@
 // hang or a sanitizer report, and the document built must lay out; a document
 // beyond the reader's bounds is refused.
 //
-//   build/fuzz/toolkit/fuzz_rtf -max_total_time=600 corpus/ toolkit/tests/data/rtf/
+// Its seeds (seeds/, remade by make_seeds.py) are tables heavy in cells,
+// documents at and past the reader's bounds, deep nesting and many pictures;
+// the test run gives them with -seed_inputs under a memory limit. Longer by hand:
+//
+//   build/fuzz/toolkit/fuzz_rtf -max_total_time=600 -rss_limit_mb=2048 corpus/ toolkit/fuzz/seeds/ toolkit/tests/data/rtf/
 #include "toolkit/rtfreader.h"
 
 #include <QByteArray>
