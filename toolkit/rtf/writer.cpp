@@ -1,5 +1,7 @@
 #include "toolkit/rtf/writer.h"
 
+#include "toolkit/rtf/bounds.h"
+
 #include <QColor>
 #include <QList>
 #include <QTextBlock>
@@ -60,6 +62,8 @@ void DocumentWriter::endParagraph(const QTextBlockFormat &format, const QTextCha
 void DocumentWriter::endCell(const QTextBlockFormat &format)
 {
     place(true);
+    if (!table_)
+        return; // past the document's cells
     if (!paragraphEnded_)
         cursor_.setBlockFormat(format);
     paragraphEnded_ = false;
@@ -71,9 +75,7 @@ void DocumentWriter::endRow()
 {
     if (!table_)
         return;
-    const int wanted = std::min<int>(int(rowDefinition_.cellRight.size()), kMaxColumns);
-    if (wanted > table_->columns())
-        table_->appendColumns(wanted - table_->columns());
+    appendColumns(std::min<int>(int(rowDefinition_.cellRight.size()), kMaxColumns));
     if (row_ == 0) // a writer may define the first row only at its end
         table_->setFormat(tableFormat(table_->columns()));
     rowEnded_ = true;
@@ -104,8 +106,17 @@ void DocumentWriter::place(bool inTable)
         // Rows are added in batches and the unused ones dropped when the table
         // ends: QTextTable rebuilds its cell grid at each change of its shape,
         // so one row at a time would take time quadratic in the table's length.
-        if (++row_ >= table_->rows())
-            table_->appendRows(std::clamp(kCellBatch / table_->columns(), 1, table_->rows()));
+        if (++row_ >= table_->rows()) {
+            const int columns = table_->columns();
+            const int rows = int(std::min<qint64>(std::clamp(kCellBatch / columns, 1, table_->rows()),
+                                                  (kMaxCells - cells_) / columns));
+            if (rows > 0) {
+                table_->appendRows(rows);
+                cells_ += qint64(rows) * columns;
+            } else {
+                row_ = table_->rows() - 1; // past the document's cells: into the last row
+            }
+        }
         column_ = 0;
         rowEnded_ = false;
         cellEnded_ = true;
@@ -122,21 +133,37 @@ void DocumentWriter::openParagraph(const QTextCharFormat &markFormat)
     }
 }
 
-void DocumentWriter::startTable()
+bool DocumentWriter::startTable()
 {
     const int columns = std::clamp<int>(int(rowDefinition_.cellRight.size()), 1, kMaxColumns);
+    if (!fits(columns))
+        return false;
+    cells_ += columns;
     // The table goes behind the block that the cursor is in.
     table_ = cursor_.insertTable(1, columns, tableFormat(columns));
     row_ = 0;
     column_ = 0;
     paragraphEnded_ = cellEnded_ = rowEnded_ = false;
+    return true;
+}
+
+bool DocumentWriter::fits(qint64 cells) const
+{
+    return cells_ + cells <= kMaxCells;
+}
+
+void DocumentWriter::appendColumns(int wanted)
+{
+    const int more = wanted - table_->columns();
+    if (more > 0 && fits(qint64(more) * table_->rows())) {
+        table_->appendColumns(more);
+        cells_ += qint64(more) * table_->rows();
+    }
 }
 
 void DocumentWriter::enterCell()
 {
-    const int wanted = std::min(column_ + 1, kMaxColumns);
-    if (wanted > table_->columns())
-        table_->appendColumns(wanted - table_->columns());
+    appendColumns(std::min(column_ + 1, kMaxColumns));
     column_ = std::min(column_, table_->columns() - 1); // cells past the last run into it
     cursor_ = table_->cellAt(row_, column_).lastCursorPosition();
     cellEnded_ = false;
@@ -145,8 +172,11 @@ void DocumentWriter::enterCell()
 
 void DocumentWriter::dropSpareRows()
 {
-    if (table_->rows() > row_ + 1)
-        table_->removeRows(row_ + 1, table_->rows() - row_ - 1);
+    const int spare = table_->rows() - row_ - 1;
+    if (spare > 0) {
+        cells_ -= qint64(spare) * table_->columns();
+        table_->removeRows(row_ + 1, spare);
+    }
 }
 
 void DocumentWriter::leaveTable()

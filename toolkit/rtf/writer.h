@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QTextCursor>
 #include <QTextFormat>
 
@@ -54,7 +55,9 @@ public:
 private:
     void place(bool inTable);
     void openParagraph(const QTextCharFormat &markFormat);
-    void startTable();
+    bool startTable();
+    bool fits(qint64 cells) const;
+    void appendColumns(int wanted);
     void enterCell();
     void leaveTable();
     void dropSpareRows();
@@ -68,6 +71,10 @@ private:
     bool paragraphEnded_ = false; // the cursor's block is complete; the next text opens a new one
     bool cellEnded_ = false;      // the next text goes into cell column_ of row_
     bool rowEnded_ = false;       // the next text opens a new row
+    // Cells of the document's tables, spare rows included. Past kMaxCells no
+    // table, row or column is added: the text of further cells runs into the
+    // last cell, or on in its paragraph outside a table.
+    qint64 cells_ = 0;
 };
 
 } // namespace toolkit::rtf

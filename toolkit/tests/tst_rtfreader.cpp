@@ -629,7 +629,7 @@ void TestRtfReader::hostileDocuments_data()
     QTest::addColumn<QString>("kind"); // how 1.rtf is made: "file", "fifo", "link to" a path
     QTest::addColumn<QString>("error"); // after "Cannot open file <path>"; empty: loaded
     QTest::addColumn<int>("blocks");    // of the loaded document
-    QTest::addColumn<int>("columns");   // of its one table, or 0 for none
+    QTest::addColumn<int>("columns");   // of its one table, 0 for none; -n: n tables of 63
     QTest::addColumn<int>("images");
 
     const QString notRegular = u(": it is not a regular file");
@@ -665,6 +665,11 @@ void TestRtfReader::hostileDocuments_data()
     QTest::newRow("a row of 6000 cells") << "{\\rtf1\\trowd" + QByteArray("\\cellx100").repeated(6000) + "\\intbl "
                                                 + QByteArray("x\\cell ").repeated(6000) + "\\row}"
                                          << u("file") << QString() << 63 + 2 << 63 << 0;
+    // Each cell mark outside a table paragraph starts a table of the row's 63
+    // columns: past 20000 cells the marks add none.
+    QTest::newRow("cell marks outside table paragraphs")
+        << "{\\rtf1\\trowd" + QByteArray("\\cellx100").repeated(63) + QByteArray("x\\cell ").repeated(6000) + "}"
+        << u("file") << QString() << -1 << -317 << 0;
     QTest::newRow("groups nested 100000 deep")
         << "{\\rtf1 a" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "b}" << u("file") << QString() << 1
         << 0 << 0;
@@ -706,11 +711,12 @@ void TestRtfReader::hostileDocuments()
         QCOMPARE(doc.toPlainText(), u("kept"));
         return;
     }
-    QCOMPARE(doc.blockCount(), blocks);
+    if (blocks >= 0)
+        QCOMPARE(doc.blockCount(), blocks);
     const QList<QTextTable *> tables = tablesOf(doc);
-    QCOMPARE(tables.size(), columns > 0 ? 1 : 0);
-    if (columns > 0)
-        QCOMPARE(tables.first()->columns(), columns);
+    QCOMPARE(tables.size(), columns > 0 ? 1 : -columns);
+    for (QTextTable *table : tables)
+        QCOMPARE(table->columns(), columns > 0 ? columns : 63);
     QCOMPARE(imagesOf(doc).size(), images);
 }
 
