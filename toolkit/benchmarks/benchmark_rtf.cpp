@@ -3,11 +3,11 @@
 // paragraph) against a 2 MB "1.rtf" of plain paragraphs, the floor, in the
 // same run. Each load is what the student waits for: the reader, then the
 // instructions box laid out at the bench's size and painted once.
+#include "besttime.h"
 #include "toolkit/richedit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -75,33 +75,21 @@ QByteArray plainDocument(int *paragraphs)
     return doc + "}";
 }
 
-struct Times {
-    double painted = 1e100; // loaded, and the box painted once
-    double laidOut = 1e100; // and the whole document laid out, as the scroll bar needs
-};
-
-// The best of a few loads into one box.
-Times loadMs(const QString &path)
+// The best of a few loads into one box, each replacing the document that the
+// one before left, as the reload after a passed test does.
+double loadMs(const QString &path)
 {
     toolkit::TRichEdit edit;
     edit.resize(565, 495);
     edit.show();
-    Times best;
-    for (int run = 0; run < 3; ++run) {
-        edit.clear();
-        QApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
+    return labtest::bestOf(3, [&] {
         edit.LoadFromFile(path);
-        (void)edit.viewport()->grab();
-        best.painted = std::min(best.painted, timer.nsecsElapsed() / 1e6);
-        // QTextEdit lays out plain paragraphs lazily, past what is shown; the
-        // bounding box of the last block needs all of them.
+        // The scroll bar needs the whole document laid out; the bounding box
+        // of its last block asks for that, then the box is painted once.
         QTextDocument *doc = edit.document();
         (void)doc->documentLayout()->blockBoundingRect(doc->lastBlock());
-        best.laidOut = std::min(best.laidOut, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+        (void)edit.viewport()->grab();
+    });
 }
 
 bool write(const QString &path, const QByteArray &bytes)
@@ -126,16 +114,10 @@ int main(int argc, char **argv)
     if (!dir.isValid() || !write(tablePath, table) || !write(plainPath, plain))
         return 1;
 
-    const Times floor = loadMs(plainPath);
-    const Times tables = loadMs(tablePath);
-    std::printf("%-52s %12s %12s\n", "", "painted", "laid out");
-    std::printf("%-52s %9.1f ms %9.1f ms\n",
-                qPrintable(QStringLiteral("plain text, %1 bytes, %2 paragraphs (floor)").arg(plain.size()).arg(paragraphs)),
-                floor.painted, floor.laidOut);
-    std::printf("%-52s %9.1f ms %9.1f ms\n",
-                qPrintable(QStringLiteral("table-heavy, %1 bytes, %2 cells").arg(table.size()).arg(cells)),
-                tables.painted, tables.laidOut);
-    std::printf("%-52s %11.2fx %11.2fx   (goal: at most 3x)\n", "table-heavy / plain text",
-                tables.painted / floor.painted, tables.laidOut / floor.laidOut);
+    const double floor = loadMs(plainPath);
+    const double tables = loadMs(tablePath);
+    std::printf("plain text, %lld bytes, %d paragraphs (floor): %8.1f ms\n", qlonglong(plain.size()), paragraphs, floor);
+    std::printf("table-heavy, %lld bytes, %d cells:             %8.1f ms\n", qlonglong(table.size()), cells, tables);
+    std::printf("table-heavy / plain text: %.2fx (goal: at most 3x)\n", tables / floor);
     return 0;
 }

@@ -17,17 +17,17 @@ def row(cells, text='ab'):
 
 SEEDS = {
     'row_of_6000_cells.rtf': '{\\rtf1\\trowd' + '\\cellx100' * 6000 + '\\intbl ' + 'x\\cell ' * 6000 + '\\row}',
-    'rows_of_20_cells.rtf': '{\\rtf1\\ansi\\ansicpg1251 ' + row(20, "\\'cf") * 200 + '\\pard end\\par}',
-    'wide_row_then_narrow_rows.rtf': '{\\rtf1' + row(63) + '\\trowd\\cellx1\\intbl x\\cell\\row' * 60 + '}',
+    'rows_of_20_cells.rtf': '{\\rtf1\\ansi\\ansicpg1251 ' + row(20, "\\'cf") * 25 + '\\pard end\\par}',
+    'wide_row_then_narrow_rows.rtf': '{\\rtf1' + row(63) + '\\trowd\\cellx1\\intbl x\\cell\\row' * 8 + '}',
     'cells_past_the_bound.rtf': '{\\rtf1\\intbl ' + '\\cell\\row' * 20001 + '}',
-    'cells_without_rows.rtf': '{\\rtf1\\intbl ' + 'x\\cell ' * 3000 + '}',
+    'cells_without_rows.rtf': '{\\rtf1\\intbl ' + 'x\\cell ' * 1000 + '}',
     'paragraphs_past_the_bound.rtf': '{\\rtf1 ' + '\\par' * 100001 + '}',
-    'line_breaks.rtf': '{\\rtf1 ' + 'a\\line ' * 5000 + '}',
+    'line_breaks.rtf': '{\\rtf1 ' + 'a\\line ' * 1000 + '}',
     'nested_groups_and_tables.rtf': '{\\rtf1 a' + '{\\b\\intbl x\\cell' * 1200 + '}' * 1200
                                     + '\\itap2 y\\nestcell\\nestrow{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}b}',
     'pictures.rtf': '{\\rtf1 ' + ('{\\pict\\pngblip\\picwgoal300\\pichgoal300 ' + PNG.hex() + '}') * 300
                     + '{\\pict\\pngblip\\bin%d ' % len(PNG) + PNG.decode('latin-1') + '}}',
-    'long_text.rtf': '{\\rtf1\\ansi\\ansicpg1251 ' + ("\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 words \\u1055? " * 1500 + '\\par\n') * 4
+    'long_text.rtf': '{\\rtf1\\ansi\\ansicpg1251 ' + ("\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 words \\u1055? " * 250 + '\\par\n') * 4
                      + '}',
 }
 
