@@ -82,7 +82,7 @@ double loadMs(const QString &path)
     toolkit::TRichEdit edit;
     edit.resize(565, 495);
     edit.show();
-    return labtest::bestOf(3, [&] {
+    return labtest::bestOf(5, [&] {
         edit.LoadFromFile(path);
         // The scroll bar needs the whole document laid out; the bounding box
         // of its last block asks for that, then the box is painted once.
