@@ -83,7 +83,7 @@ double loadMs(const QString &path)
     edit.resize(565, 495);
     edit.show();
     return labtest::bestOf(5, [&] {
-        edit.LoadFromFile(path);
+        edit.loadFromFile(path);
         // The scroll bar needs the whole document laid out; the bounding box
         // of its last block asks for that, then the box is painted once.
         QTextDocument *doc = edit.document();

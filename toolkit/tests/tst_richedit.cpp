@@ -103,14 +103,14 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (scrolledToTheEndBefore) {
-            edit->LoadFromFile(path);
+            edit->loadFromFile(path);
             edit->moveCursor(QTextCursor::End);
             edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
             QTRY_VERIFY(edit->verticalScrollBar()->value() > 0);
             if (hiddenWhileLoading)
                 group->hide();
         }
-        edit->LoadFromFile(path);
+        edit->loadFromFile(path);
         if (group->isHidden()) {
             group->setGeometry(0, 0, 320, 240);
             edit->setGeometry(0, 0, 320, 240);
