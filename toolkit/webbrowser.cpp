@@ -27,31 +27,35 @@ void prepareBrowserEngine()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+QString findBrowserEngineModule()
+{
+    // Beside the executable's folder: <prefix>/bin/zentrav finds
+    // <prefix>/lib/lab/, build/zentrav/zentrav finds build/toolkit/.
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QString name = QStringLiteral("toolkit_webengine.so");
+    const QStringList candidates = {QDir::cleanPath(exeDir + QStringLiteral("/../lib/lab/") + name),
+                                    QDir::cleanPath(exeDir + QStringLiteral("/../toolkit/") + name)};
+    for (const QString &path : candidates)
+        if (QFileInfo::exists(path))
+            return path;
+    throw EControlError(QStringLiteral("The browser engine module %1 is missing: %2 not found")
+                            .arg(name, candidates.join(QStringLiteral(", "))));
+}
+
 namespace {
 
 // The engine module's entry point, loaded once; the module stays loaded.
 ToolkitCreateEngineView engineEntry()
 {
     static ToolkitCreateEngineView entry = nullptr;
-    static QString failure;
     if (entry)
         return entry;
-    QStringList candidates = {QCoreApplication::applicationDirPath() + QStringLiteral("/toolkit_webengine.so")};
-#ifdef TOOLKIT_WEBENGINE_MODULE
-    candidates.prepend(QFile::decodeName(TOOLKIT_WEBENGINE_MODULE));
-#endif
-    for (const QString &path : candidates) {
-        if (!QFileInfo::exists(path))
-            continue;
-        QLibrary module(path);
-        entry = reinterpret_cast<ToolkitCreateEngineView>(module.resolve(TOOLKIT_ENGINE_ENTRY));
-        if (entry)
-            return entry;
-        failure = module.errorString();
-    }
-    if (failure.isEmpty())
-        failure = QStringLiteral("%1 not found").arg(candidates.join(QStringLiteral(", ")));
-    throw EControlError(QStringLiteral("The browser engine cannot be loaded: %1").arg(failure));
+    const QString path = findBrowserEngineModule();
+    QLibrary module(path);
+    entry = reinterpret_cast<ToolkitCreateEngineView>(module.resolve(TOOLKIT_ENGINE_ENTRY));
+    if (!entry)
+        throw EControlError(QStringLiteral("The browser engine cannot be loaded: %1").arg(module.errorString()));
+    return entry;
 }
 
 } // namespace

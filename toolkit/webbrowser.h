@@ -35,6 +35,13 @@ class EngineView;
 
 void prepareBrowserEngine();
 
+// The path of the engine module, looked for relative to the executable: in an
+// installed tree <prefix>/bin/<program> -> <prefix>/lib/lab/toolkit_webengine.so,
+// in the build tree build/<folder>/<program> -> build/toolkit/toolkit_webengine.so.
+// Raises EControlError naming the module when it is in neither place, so that a
+// program can say so before it starts anything that the engine must finish.
+QString findBrowserEngineModule();
+
 class TWebBrowser : public QWidget {
     Q_OBJECT
 

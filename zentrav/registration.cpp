@@ -17,6 +17,7 @@
 #include "toolkit/convert.h"
 #include "toolkit/errors.h"
 #include "toolkit/random.h"
+#include "toolkit/webbrowser.h"
 
 #include <QFile>
 
@@ -42,6 +43,10 @@ QString localPath(const char *name)
 
 void TForm1::BitBtn4Click()
 {
+    // The theory page needs the browser module: without it the registration
+    // stops here, before the journal is touched, with the module's name.
+    toolkit::findBrowserEngineModule();
+
     const QString typedCode = ui_->EShifr->text();
     const QString typedName = ui_->EFIO->text();
 
