@@ -308,8 +308,18 @@ QImage XSession::grab(const QRect &area) const
     if (!xi)
         return QImage();
     QImage image(r.width(), r.height(), QImage::Format_RGB32);
+    // Xvfb's 24-bit screen comes as 32-bit pixels 0x00RRGGBB: copied by lines,
+    // quick enough for a test that grabs the screen again and again.
+    const bool direct = xi->bits_per_pixel == 32 && xi->byte_order == LSBFirst && xi->red_mask == 0xFF0000
+                        && xi->green_mask == 0xFF00 && xi->blue_mask == 0xFF;
     for (int y = 0; y < r.height(); ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        if (direct) {
+            const quint32 *src = reinterpret_cast<const quint32 *>(xi->data + qsizetype(y) * xi->bytes_per_line);
+            for (int x = 0; x < r.width(); ++x)
+                line[x] = 0xFF000000u | src[x];
+            continue;
+        }
         for (int x = 0; x < r.width(); ++x) {
             const unsigned long p = XGetPixel(xi, x, y);
             line[x] = qRgb(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
