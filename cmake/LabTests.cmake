@@ -13,7 +13,11 @@ function(lab_add_qt_tests prefix)
   foreach(name IN LISTS ARG_TESTS)
     set(target ${prefix}_${name})
     add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${name}.cpp)
-    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+    # QFINDTESTDATA resolves a relative __FILE__ against QT_TESTCASE_BUILDDIR:
+    # with ccache's base_dir the sources reach the compiler relative to the
+    # folder the build runs in, the top build folder, not the test's own.
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
+      QT_TESTCASE_BUILDDIR ${PROJECT_BINARY_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} labtesting Qt6::Test)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
     add_test(NAME ${target} COMMAND ${target})
