@@ -12,6 +12,7 @@
 // Spreading makes whole records out of short inputs: record after record is
 // cut from the input, read round and round, so that each input byte lands in
 // a field of some record, 1,288-byte records included.
+#include "records/integertext.h"
 #include "records/recordfile.h"
 #include "records/records.h"
 #include "records/saferewrite.h"
@@ -152,12 +153,12 @@ void registrationAndWriteBack(const std::uint8_t *data, std::size_t size)
     std::int32_t code = 999999; // fits the six characters of a new record's code
     const std::size_t pick = size ? data[size - 1] % 3 : 2;
     if (pick < count) {
-        if (const auto value = codeValue(journal[pick].Shifr.bytes()))
+        if (const auto value = integerValue(journal[pick].Shifr.bytes()))
             code = *value;
     }
     std::size_t holder = count;
     for (std::size_t i = 0; i < count && holder == count; ++i) {
-        const auto value = codeValue(journal[i].Shifr.bytes());
+        const auto value = integerValue(journal[i].Shifr.bytes());
         if (value && *value == code)
             holder = i;
     }
