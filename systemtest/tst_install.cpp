@@ -176,14 +176,16 @@ private slots:
 
     void korvelStarts()
     {
-        // The terminal command of the program: the code set in a home of the test's own.
+        // The terminal command of the program: the default code, then a new
+        // one twice, set in a home of the test's own.
         QTemporaryDir config;
         QProcessEnvironment env = env_;
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         const Run r = run(installed(QStringLiteral("bin/korvel")), {QStringLiteral("--set-access-code")}, env,
-                          "1234\n1234\n");
+                          "2847\n1234\n1234\n");
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.output.contains(QStringLiteral("korvel: the access code is changed")), qPrintable(r.output));
+        QVERIFY(QFile::exists(config.filePath(QStringLiteral("lab/korvel.conf"))));
     }
 
     void theoryPageFromTheInstalledModule()
