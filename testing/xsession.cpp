@@ -161,6 +161,25 @@ QProcessEnvironment XSession::environment() const
     return env;
 }
 
+bool XSession::startShown(QProcess &process, const QString &program, const QString &folder, QByteArray *err) const
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("stay"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(program, {});
+    if (!process.waitForStarted(kWaitMs))
+        return false;
+    QByteArray seen;
+    const bool shown = waitUntil([&] {
+        seen += process.readAllStandardError();
+        return seen.contains("shown\n") || process.state() == QProcess::NotRunning;
+    }) && seen.contains("shown\n");
+    if (err)
+        *err += seen;
+    return shown;
+}
+
 QString XSession::tool(const QString &program, const QStringList &args) const
 {
     QProcess p;

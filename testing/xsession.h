@@ -57,6 +57,12 @@ public:
     QString display() const { return display_; }
     // The environment of a program on this display, with the xcb platform.
     QProcessEnvironment environment() const;
+    // Starts `program` in `folder` on this display with the programs' start-up
+    // mark kept on the screen (LAB_STARTUP_MARK=stay), and waits until it says
+    // that its window is painted; false when it did not start or never said so.
+    // What it wrote to its standard error so far is added to `err`.
+    bool startShown(QProcess &process, const QString &program, const QString &folder,
+                    QByteArray *err = nullptr) const;
 
     // An X client (xdotool, xprop, xwininfo ...) run to its end on this
     // display; its standard output, trimmed.

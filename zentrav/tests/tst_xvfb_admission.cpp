@@ -60,14 +60,9 @@ private slots:
         const QString journal = folder.file(QStringLiteral("Students.DAT"));
 
         QProcess zentrav;
-        QProcessEnvironment env = x_.environment();
-        env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("stay"));
-        zentrav.setProcessEnvironment(env);
-        zentrav.setWorkingDirectory(folder.path());
-        zentrav.start(qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/zentrav/zentrav"), {});
-        QVERIFY(zentrav.waitForStarted(-1));
         QByteArray err;
-        QTRY_VERIFY_WITH_TIMEOUT((err += zentrav.readAllStandardError()).contains("shown\n"), 60000);
+        QVERIFY(x_.startShown(zentrav, qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/zentrav/zentrav"),
+                              folder.path(), &err));
 
         // The window is at 17, 0 and the server runs no window manager: a
         // control at x, y of the page is at 17 + x, y on the screen.

@@ -74,14 +74,8 @@ private slots:
         QVERIFY(QFile::copy(source + QStringLiteral("/sample/1.rtf"), folder.file(QStringLiteral("1.rtf"))));
 
         QProcess zentrav;
-        QProcessEnvironment env = x_.environment();
-        env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("stay"));
-        zentrav.setProcessEnvironment(env);
-        zentrav.setWorkingDirectory(folder.path());
-        zentrav.start(qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/zentrav/zentrav"), {});
-        QVERIFY(zentrav.waitForStarted(-1));
-        QByteArray err;
-        QTRY_VERIFY_WITH_TIMEOUT((err += zentrav.readAllStandardError()).contains("shown\n"), 60000);
+        QVERIFY(x_.startShown(zentrav, qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/zentrav/zentrav"),
+                              folder.path()));
         // No browser engine while the title page is first shown: it starts in idle time after.
         QCOMPARE(labtest::countEngineProcesses(zentrav.processId()), 0);
 
@@ -149,14 +143,8 @@ private slots:
         QVERIFY(labtest::writeBytes(folder.file(QStringLiteral("Qest.txt")), questionRecord()));
 
         QProcess zentrav;
-        QProcessEnvironment env = x_.environment();
-        env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("stay"));
-        zentrav.setProcessEnvironment(env);
-        zentrav.setWorkingDirectory(folder.path());
-        zentrav.start(qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/zentrav/zentrav"), {});
-        QVERIFY(zentrav.waitForStarted(-1));
-        QByteArray err;
-        QTRY_VERIFY_WITH_TIMEOUT((err += zentrav.readAllStandardError()).contains("shown\n"), 60000);
+        QVERIFY(x_.startShown(zentrav, qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/zentrav/zentrav"),
+                              folder.path()));
         const QList<unsigned long> ids = x_.windowsOf(zentrav.processId());
         QCOMPARE(ids.size(), 1);
         const QList<unsigned long> id = ids;
