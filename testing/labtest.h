@@ -2,6 +2,8 @@
 // folder per test, read-only files that hold also for root, and raw file bytes.
 #pragma once
 
+#include "records/records.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 namespace labtest {
@@ -75,6 +78,19 @@ inline bool setReadOnly(const QString &path, bool readOnly)
     if (::geteuid() == 0)
         immutable(false);
     return ::chmod(p.constData(), 0644) == 0;
+}
+
+// A journal record with this name and code and the new-record values, whose
+// bytes behind the texts hold `fill`, so that a test sees which version of a
+// record each byte came from.
+inline records::TStudentRec student(const char *fio, const char *shifr, unsigned char fill = 0xA5)
+{
+    records::TStudentRec r;
+    std::memset(&r, fill, sizeof r);
+    r.FIO.setText(fio);
+    r.Shifr.setText(shifr);
+    records::setNewStudentValues(r);
+    return r;
 }
 
 } // namespace labtest

@@ -11,20 +11,9 @@
 #include <cstring>
 
 using namespace records;
+using labtest::student;
 
 namespace {
-
-// A student whose bytes behind the texts hold `fill`, so that a test sees which
-// version of a record each field came from.
-TStudentRec student(const char *shifr, const char *fio, unsigned char fill)
-{
-    TStudentRec r;
-    std::memset(&r, fill, sizeof r);
-    r.Shifr.setText(shifr);
-    r.FIO.setText(fio);
-    setNewStudentValues(r);
-    return r;
-}
 
 // Zentrav's write-back of a returning student: a score, a verdict and marks.
 TStudentRec tested(TStudentRec r, const char *score, int marks)
@@ -103,13 +92,13 @@ private slots:
         QTest::addColumn<Recs>("expected");
         QTest::addColumn<Origins>("gridRow");
 
-        const TStudentRec a = student("101", "Иванов И.И.", 0x11);
-        const TStudentRec b = student("102", "Петров П.П.", 0x22);
-        const TStudentRec c = student("103", "Сидоров С.С.", 0x33);
-        const TStudentRec d = student("104", "Новиков Н.Н.", 0x44);
+        const TStudentRec a = student("Иванов И.И.", "101", 0x11);
+        const TStudentRec b = student("Петров П.П.", "102", 0x22);
+        const TStudentRec c = student("Сидоров С.С.", "103", 0x33);
+        const TStudentRec d = student("Новиков Н.Н.", "104", 0x44);
         const TStudentRec bTested = tested(b, "5", 3);
         const TStudentRec blank = student("", "", 0x55);
-        const TStudentRec added = typed(student("201", "Добавлен Д.Д.", 0x66), 0x67);
+        const TStudentRec added = typed(student("Добавлен Д.Д.", "201", 0x66), 0x67);
         const qint64 n = kNewRow;
 
         QTest::newRow("nothing changed: the file's bytes")
@@ -139,8 +128,8 @@ private slots:
         QTest::newRow("a record another program removed stays removed unless the teacher changed it")
             << Recs{a, b, c} << Recs{b} << Recs{typed(a, 0), typed(b, 0), cRenamed} << Origins{0, 1, 2}
             << Recs{b, take(c, cRenamed, &TStudentRec::FIO)} << Origins{1, 2};
-        const TStudentRec k = student("0123", "Ким К.К.", 0x12);
-        const TStudentRec kStored = tested(student("123", "Ким К.К.", 0x13), "7", 1);
+        const TStudentRec k = student("Ким К.К.", "0123", 0x12);
+        const TStudentRec kStored = tested(student("Ким К.К.", "123", 0x13), "7", 1);
         const TStudentRec kRenamed = withName(typed(k, 0), "Ким К.");
         QTest::newRow("a moved record is found by its code's value")
             << Recs{k, a} << Recs{a, d, kStored} << Recs{kRenamed, typed(a, 0)} << Origins{0, 1}
@@ -173,7 +162,7 @@ private slots:
     // the bytes behind the text included; a changed field is the grid's, whole.
     void untouchedFieldsKeepTheFilesBytes()
     {
-        TStudentRec stored = student("101", "Иванов И.И.", 0x11);
+        TStudentRec stored = student("Иванов И.И.", "101", 0x11);
         stored.FIO.length = 200; // shows 30 characters, as the grid holds them
         stored.Done.length = 255;
         const TStudentRec grid = withName(typed(stored, 0x77), "Иванов Иван");
@@ -201,7 +190,7 @@ private slots:
     {
         QFETCH(int, field);
         QFETCH(unsigned, bit);
-        const TStudentRec a = student("101", "Иванов И.И.", 0x11);
+        const TStudentRec a = student("Иванов И.И.", "101", 0x11);
         TStudentRec b = typed(a, 0x99); // other bytes behind every text: no change
         QCOMPARE(records::changedFields(a, b), 0u);
         switch (field) {

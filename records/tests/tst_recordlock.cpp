@@ -18,18 +18,9 @@
 #include <memory>
 
 using namespace records;
+using labtest::student;
 
 namespace {
-
-TStudentRec student(const char *fio, const char *shifr, unsigned char fill)
-{
-    TStudentRec r;
-    std::memset(&r, fill, sizeof r);
-    r.FIO.setText(fio);
-    r.Shifr.setText(shifr);
-    setNewStudentValues(r);
-    return r;
-}
 
 TQuestionRec question(int number)
 {

@@ -20,20 +20,9 @@
 
 using namespace records;
 using labtest::bytesOf;
+using labtest::student;
 
 namespace {
-
-// A record whose bytes behind the texts hold `fill`, so that a test sees which
-// buffer a record came from.
-TStudentRec student(const char *fio, const char *shifr, unsigned char fill = 0xA5)
-{
-    TStudentRec r;
-    std::memset(&r, fill, sizeof r);
-    r.FIO.setText(fio);
-    r.Shifr.setText(shifr);
-    setNewStudentValues(r);
-    return r;
-}
 
 QByteArray journalOf(const QList<TStudentRec> &recs)
 {

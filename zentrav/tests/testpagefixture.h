@@ -46,15 +46,7 @@ inline records::TQuestionRec question(const std::string &name, int rightAnswer)
     return q;
 }
 
-inline records::TStudentRec student(const char *fio, const char *shifr, unsigned char fill = 0xA5)
-{
-    records::TStudentRec r;
-    std::memset(&r, fill, sizeof r);
-    r.FIO.setText(fio);
-    r.Shifr.setText(shifr);
-    records::setNewStudentValues(r);
-    return r;
-}
+using labtest::student;
 
 template <typename Rec>
 QByteArray fileOf(const QList<Rec> &recs)

@@ -56,15 +56,7 @@ QByteArray rtfOf(const QStringList &paragraphs)
 
 const QStringList kInstructions = {u("Методические указания"), u("Измерение коэффициента усиления: S2 - S7 вкл.")};
 
-records::TStudentRec student(const char *fio, const char *shifr, unsigned char fill)
-{
-    records::TStudentRec r;
-    std::memset(&r, fill, sizeof r);
-    r.FIO.setText(fio);
-    r.Shifr.setText(shifr);
-    records::setNewStudentValues(r);
-    return r;
-}
+using labtest::student;
 
 int distinctColours(const QImage &image)
 {
