@@ -7,12 +7,13 @@
 #include <QByteArray>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace toolkit {
 namespace {
@@ -55,13 +56,21 @@ Decimal toDecimal(long double value)
     if (value == 0 || !std::isfinite(value))
         return d;
     d.negative = value < 0;
+    // to_chars writes C notation whatever locale the C library is in (the
+    // application object sets it from the user's settings at start):
+    // d.ddddddddddddddddde[+-]xx
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(value));
-    // buf: d.ddddddddddddddddde[+-]xx
-    const std::string s(buf);
+    const std::to_chars_result written =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
+    const std::string_view s(buf, static_cast<std::size_t>(written.ptr - buf));
     const std::size_t e = s.find('e');
-    d.digits = s.substr(0, 1) + s.substr(2, e - 2);
-    d.point = std::atoi(s.c_str() + e + 1) + 1;
+    d.digits = std::string(s.substr(0, 1)) + std::string(s.substr(2, e - 2));
+    const char *exponent = buf + e + 1;
+    if (*exponent == '+')
+        ++exponent; // from_chars takes a minus sign only
+    int power = 0;
+    std::from_chars(exponent, written.ptr, power);
+    d.point = power + 1;
     while (!d.digits.empty() && d.digits.back() == '0')
         d.digits.pop_back();
     return d;
@@ -95,6 +104,28 @@ void roundAt(Decimal &d, int decimals)
         d.digits.pop_back();
     if (d.digits.empty())
         d.point = 0;
+}
+
+// Whether a number in C notation that lies outside the extended type's range
+// lies above it: the power of ten of its first significant digit is positive.
+bool aboveTheRange(std::string_view plain)
+{
+    const std::size_t e = plain.find('e');
+    const std::string_view mantissa = plain.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    long long power = first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
+    if (e != std::string_view::npos) {
+        std::string_view digits = plain.substr(e + 1);
+        const bool negative = digits.front() == '-';
+        if (digits.front() == '+' || digits.front() == '-')
+            digits.remove_prefix(1);
+        int exponent = 0;
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc())
+            exponent = std::numeric_limits<int>::max(); // more digits than an int holds
+        power += negative ? -static_cast<long long>(exponent) : exponent;
+    }
+    return power > 0;
 }
 
 char digitAt(const Decimal &d, int index) // index 0 = first digit of the mantissa
@@ -172,10 +203,19 @@ long double StrToFloat(const QString &text)
         notFloat(text);
     if (plain == "." || plain == "+." || plain == "-.")
         return 0;
-    // strtold reads '.' whatever the C locale says only in the "C" locale,
-    // which a Qt program keeps for LC_NUMERIC.
-    const long double value = std::strtold(plain.c_str(), nullptr);
-    if (!std::isfinite(value))
+    // from_chars reads C notation whatever locale the C library is in, where
+    // strtold would read the user's separator; it takes no plus sign.
+    const char *first = plain.data() + (plain.front() == '+' ? 1 : 0);
+    const char *last = plain.data() + plain.size();
+    long double value = 0;
+    const std::from_chars_result read = std::from_chars(first, last, value);
+    if (read.ec == std::errc::result_out_of_range) {
+        // A number too large does not convert; one too small reads as zero.
+        if (aboveTheRange(plain))
+            notFloat(text);
+        return 0;
+    }
+    if (read.ec != std::errc() || read.ptr != last || !std::isfinite(value))
         notFloat(text);
     return value;
 }

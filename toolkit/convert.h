@@ -8,7 +8,11 @@
 // raise EConvertError with the text that the error box shows.
 //
 // The system's decimal separator is read once from the regional settings
-// (LC_NUMERIC / LANG through QLocale::system()); tests may set it.
+// (LC_NUMERIC / LANG through QLocale::system()); tests may set it. It is the
+// only setting these conversions follow: none of them depends on the locale
+// that the C library is in (the application object sets that one from the
+// environment too, so strtold or printf would read and write the user's own
+// separator behind this setting's back).
 #pragma once
 
 #include <QChar>

@@ -1,4 +1,6 @@
-// The conversions between texts and numbers, under both decimal separators.
+// The conversions between texts and numbers, under both decimal separators,
+// and each of them with the C library's numbers in "C" and in Russian: what a
+// program's application object leaves there must not matter.
 #include "records/cp1251.h"
 #include "records/integertext.h"
 #include "toolkit/convert.h"
@@ -7,6 +9,7 @@
 
 #include <QtTest>
 
+#include <clocale>
 #include <optional>
 
 using namespace toolkit;
@@ -16,10 +19,28 @@ Q_DECLARE_METATYPE(std::optional<std::int32_t>)
 class TestConvert : public QObject {
     Q_OBJECT
     QChar savedSeparator;
+    QByteArray savedNumeric;
 
 private slots:
-    void init() { savedSeparator = setDecimalSeparator(QLatin1Char(',')); }
-    void cleanup() { setDecimalSeparator(savedSeparator); }
+    void initTestCase_data()
+    {
+        QTest::addColumn<QByteArray>("numeric");
+        QTest::newRow("C library in C") << QByteArray("C");
+        QTest::newRow("C library in ru_RU.UTF-8") << QByteArray("ru_RU.UTF-8");
+    }
+    void init()
+    {
+        QFETCH_GLOBAL(QByteArray, numeric);
+        savedSeparator = setDecimalSeparator(QLatin1Char(','));
+        savedNumeric = std::setlocale(LC_NUMERIC, nullptr);
+        QVERIFY2(std::setlocale(LC_NUMERIC, numeric.constData()),
+                 qPrintable(QStringLiteral("the locale %1 is not installed (./lab installs it)").arg(QString::fromLatin1(numeric))));
+    }
+    void cleanup()
+    {
+        std::setlocale(LC_NUMERIC, savedNumeric.constData());
+        setDecimalSeparator(savedSeparator);
+    }
 
     // The integer rules, once for the journal's reading of a stored code (code
     // page 1251 bytes) and once for StrToInt (what the user types).
@@ -89,11 +110,17 @@ private slots:
         QTest::newRow("comma, no integer digit") << "," << ",55" << 0.55 << true;
         QTest::newRow("comma, exponent") << "," << "1,5E2" << 150.0 << true;
         QTest::newRow("comma, whole") << "," << "9" << 9.0 << true;
+        QTest::newRow("comma, decimals of a reading") << "," << "7,8" << 7.8 << true;
+        QTest::newRow("comma, sign and exponent") << "," << "+2,5e-1" << 0.25 << true;
+        QTest::newRow("comma, separator alone") << "," << "," << 0.0 << true;
+        QTest::newRow("comma, too large") << "," << "1E5000" << 0.0 << false;
+        QTest::newRow("comma, too small reads as zero") << "," << "1E-5000" << 0.0 << true;
         QTest::newRow("comma, point fails") << "," << "4.9" << 0.0 << false;
         QTest::newRow("comma, empty fails") << "," << "" << 0.0 << false;
         QTest::newRow("comma, exponent without digits") << "," << "1E" << 0.0 << false;
         QTest::newRow("comma, two separators") << "," << "1,2,3" << 0.0 << false;
         QTest::newRow("point reading") << "." << "4.9" << 4.9 << true;
+        QTest::newRow("point, decimals of a reading") << "." << "7.1" << 7.1 << true;
         QTest::newRow("point, comma reading fails") << "." << "0,0" << 0.0 << false;
         QTest::newRow("point, empty fails") << "." << "" << 0.0 << false;
     }
@@ -119,7 +146,7 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<int>("position");
-        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("factor"); // a name in factors()
         QTest::addColumn<QString>("text");
         const QString s1 = QStringLiteral("0.09"), s5 = QStringLiteral("0.11"), s7 = QStringLiteral("0.001");
         QTest::newRow("S1 0") << "#.##" << 0 << s1 << "";
@@ -145,8 +172,8 @@ private slots:
         QFETCH(int, position);
         QFETCH(QString, factor);
         QFETCH(QString, text);
-        const long double f = std::strtold(factor.toLatin1().constData(), nullptr);
-        QCOMPARE(FormatFloat(pattern, position * f), text);
+        QVERIFY(factors().contains(factor));
+        QCOMPARE(FormatFloat(pattern, position * factors().value(factor)), text);
     }
 
     void formatFloatRoundsAndFollowsTheSeparator()
@@ -170,6 +197,8 @@ private slots:
         // 4,86667 * 2 / 3 = 3,2444466...: rounded at the fifth decimal.
         QTest::newRow("repeated") << "4,86667" << "3,24445";
         QTest::newRow("empty-like 0,05") << "0,05" << "0,03333";
+        QTest::newRow("7,8") << "7,8" << "5,20000";
+        QTest::newRow("7,1") << "7,1" << "4,73333";
     }
     void fixedTwoThirds()
     {
@@ -183,6 +212,13 @@ private slots:
         QCOMPARE(FloatToStrFixed(123456.789012L), QStringLiteral("123456,78900"));
         QCOMPARE(FloatToStrFixed(-2.5L), QStringLiteral("-2,50000"));
         QCOMPARE(FloatToStrFixed(0.000004L), QStringLiteral("0,00000"));
+    }
+
+    void fixedFollowsTheSeparator()
+    {
+        setDecimalSeparator(QLatin1Char('.'));
+        QCOMPARE(FloatToStrFixed(StrToFloat(QStringLiteral("7.8")) * 2 / 3), QStringLiteral("5.20000"));
+        QCOMPARE(FloatToStrFixed(1e12L), QStringLiteral("1.000000000E+012"));
     }
 
     void intToStr()
@@ -231,6 +267,13 @@ private slots:
         Random(50);
         QVERIFY(randomSeed() != 42); // the sequence steps again
         setRandomSeed(saved);
+    }
+
+private:
+    // The bench's factors, extended constants as the handlers hold them.
+    static QMap<QString, long double> factors()
+    {
+        return {{QStringLiteral("0.09"), 0.09L}, {QStringLiteral("0.11"), 0.11L}, {QStringLiteral("0.001"), 0.001L}};
     }
 };
 

@@ -311,6 +311,27 @@ inline void runSequence(Bench &t, int sequence, int input = -1)
     }
 }
 
+// Power on with `boxes` ticked in 011111100 (the gain and resistance set-up), then S1 on unbalanced:
+// V2 dark with "0,0", S1 on.
+inline void powerWithS1On(Bench &t, const char *boxes)
+{
+    t.setBoxes(boxes);
+    t.setSwitches("011111100");
+    t.powerOn(30);
+    t.sw(1)->click();
+}
+
+// S1 on and S2, S3, S4 off with the power on (unbalanced): 100011100, where
+// switching S5 off scales V2's reading by two thirds.
+inline void prepareTwoThirds(Bench &t)
+{
+    powerWithS1On(t, "1");
+    t.sw(2)->click();
+    t.sw(3)->click();
+    t.sw(4)->click();
+    QCOMPARE(t.pattern(), QStringLiteral("100011100"));
+}
+
 // "V1", "V2" or a label's name, and the text it holds.
 inline QString textOf(const Bench &t, const QString &name)
 {

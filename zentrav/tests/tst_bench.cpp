@@ -6,30 +6,6 @@
 
 using namespace benchtest;
 
-namespace {
-
-// Power on with `boxes` ticked in 011111100 (the gain and resistance set-up), then S1 on unbalanced:
-// V2 dark with "0,0", S1 on.
-void powerWithS1On(Bench &t, const char *boxes)
-{
-    t.setBoxes(boxes);
-    t.setSwitches("011111100");
-    t.powerOn(30);
-    t.sw(1)->click();
-}
-
-// S1 on and S2, S3, S4 off with the power on (unbalanced): 100011100.
-void prepareTwoThirds(Bench &t)
-{
-    powerWithS1On(t, "1");
-    t.sw(2)->click();
-    t.sw(3)->click();
-    t.sw(4)->click();
-    QCOMPARE(t.pattern(), QStringLiteral("100011100"));
-}
-
-} // namespace
-
 class TestBench : public QObject {
     Q_OBJECT
 
