@@ -141,9 +141,13 @@ int split(int argc, char *argv[])
     initArtResources();
     toolkit::decodeJpegFile(QStringLiteral(":/art/bg_title.jpg"));
     lap();
+    // Written in C notation for the parent's toDouble: the application object
+    // has put the C library's numbers in the user's locale, where printf
+    // would write a decimal comma.
+    QByteArray line;
     for (double ms : t)
-        std::printf("%.2f ", ms);
-    std::printf("\n");
+        line += QByteArray::number(ms, 'f', 2) + ' ';
+    std::puts(line.constData());
     return 0;
 }
 
