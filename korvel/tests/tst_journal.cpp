@@ -2,8 +2,8 @@
 // "Удалить", the safe rewrite under the journal's lock (a save at the
 // file-size limit, a Zentrav write-back during a rewrite, Zentrav's registration
 // reading what the teacher typed), the saves that keep what Zentrav wrote while
-// the tab was open, a journal locked by another program, and the print without
-// a default printer.
+// the tab was open, typing right after a click on a cell, a journal locked by
+// another program, and the print without a default printer.
 #include "diskfaults.h"
 #include "korveltest.h"
 #include "otherprogramlock.h"
@@ -62,6 +62,11 @@ struct Journal : Window {
     {
         if (records >= 0)
             writeRecords(file(QStringLiteral("Students.DAT")), students(records));
+        selectTab(1);
+    }
+    explicit Journal(const std::vector<TStudentRec> &recs)
+    {
+        writeRecords(file(QStringLiteral("Students.DAT")), recs);
         selectTab(1);
     }
     toolkit::TStringGrid *grid() const { return ui->SG1; }
@@ -566,6 +571,58 @@ private slots:
         QCOMPARE(QString::fromStdString(rec.FIO.text()), QStringLiteral("Иванов"));
         QVERIFY(records::allMarksMeasured(rec));
         QCOMPARE(zentrav.recordCount(), std::int64_t(2));
+    }
+
+    // A click on the grid's current cell and the typing right after it, through
+    // the window as the user's input arrives (no wait between them): the text
+    // goes into that cell, its first character first, and no other row changes.
+    // After "Новая запись" the new row's code is typed; a first digit that
+    // starts another student's code must not take the grid to that student.
+    void typingRightAfterAClickOnTheCurrentCell_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("codes"); // stored after "Записать"
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("the new row's code") << texts({"new"}) << 1 << "299"
+                                            << texts({"299", "101", "205", "310"})
+                                            << texts({"", "Студент 0", "Студент 1", "Студент 2"});
+        QTest::newRow("a code in the middle") << texts({"row:2"}) << 1 << "311"
+                                              << texts({"101", "311", "310"})
+                                              << texts({"Студент 0", "Студент 1", "Студент 2"});
+        QTest::newRow("a name") << texts({"row:1"}) << 2 << "Carol"
+                                << texts({"101", "205", "310"})
+                                << texts({"Carol", "Студент 1", "Студент 2"});
+    }
+    void typingRightAfterAClickOnTheCurrentCell()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, names);
+        std::vector<TStudentRec> recs = students(3);
+        recs[1].Shifr.setText("205");
+        recs[2].Shifr.setText("310");
+        Journal j(recs);
+        QVERIFY(j.active());
+        for (const QString &s : steps)
+            j.run(s);
+        const int row = j.grid()->row();
+        j.grid()->setCurrentCell(col, row);
+        const QRect cell = j.grid()->visualRect(j.grid()->model()->index(row - 1, col - 1));
+        QWindow *window = j.form.windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, j.grid()->viewport()->mapTo(&j.form, cell.center()));
+        QTest::keyClicks(nullptr, typed);
+        QCOMPARE(j.grid()->row(), row);
+        QTest::mouseClick(window, Qt::LeftButton, {}, j.ui->btnUpdate1->mapTo(&j.form, j.ui->btnUpdate1->rect().center()));
+        QCOMPARE(j.dialogs.texts(), QStringList());
+        QCOMPARE(codesOf(j.stored()), codes);
+        QStringList stored;
+        for (const TStudentRec &r : j.stored())
+            stored << QString::fromStdString(r.FIO.text());
+        QCOMPARE(stored, names);
     }
 
     // The grid is the copy taken on entering; Zentrav writes the journal while

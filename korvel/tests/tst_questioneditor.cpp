@@ -1,6 +1,7 @@
 // The question tab: opening, closing, showing and moving through a question
 // file; new, save, insert and delete with every position rule; the number
-// boxes; an insert at the file-size limit; the real confirmation box.
+// boxes; an insert at the file-size limit; typing right after a click on each
+// box; the real confirmation box.
 #include "korveltest.h"
 
 #include "records/saferewrite.h"
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -548,6 +550,47 @@ private slots:
         QVERIFY(e.ui->SpinEdit1->hasFocus());
         e.ui->EQ->setFocus();
         QTRY_COMPARE(e.ui->SpinEdit1->text(), QStringLiteral("15"));
+    }
+
+    // "Новая запись", then each box clicked and typed into at once, through the
+    // window as the user's input arrives (no wait between the click and the
+    // keys), and "Записать" clicked: the appended record holds every text as
+    // typed. The number boxes are emptied first, as the teacher does.
+    void typingRightAfterAClickOnEachBox()
+    {
+        Editor e(2);
+        QVERIFY(e.active());
+        e.run(QStringLiteral("new"));
+        e.ui->SpinEdit1->setText(QString());
+        e.ui->SpinEdit2->setText(QString());
+        QWindow *window = e.form.windowHandle();
+        const auto clickOn = [&](QWidget *w) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(&e.form, w->rect().center()));
+        };
+        const std::pair<QWidget *, QString> typing[] = {
+            {e.ui->EQ, QStringLiteral("Which gain?")},
+            {e.ui->EA1, QStringLiteral("ten")},
+            {e.ui->EA2, QStringLiteral("twenty")},
+            {e.ui->EA3, QStringLiteral("thirty")},
+            {e.ui->EA4, QStringLiteral("forty")},
+            {e.ui->SpinEdit1->findChild<QLineEdit *>(), QStringLiteral("12")},
+            {e.ui->SpinEdit2->findChild<QLineEdit *>(), QStringLiteral("3")},
+        };
+        for (const auto &[box, text] : typing) {
+            clickOn(box);
+            QTest::keyClicks(nullptr, text);
+        }
+        clickOn(e.ui->btnUpdate);
+        QCOMPARE(e.dialogs.texts(), QStringList());
+        const std::vector<TQuestionRec> stored = e.stored();
+        QCOMPARE(stored.size(), std::size_t(3));
+        const TQuestionRec &r = stored[2];
+        QCOMPARE(QStringList({QString::fromStdString(r.Question.text()), QString::fromStdString(r.Answer1.text()),
+                              QString::fromStdString(r.Answer2.text()), QString::fromStdString(r.Answer3.text()),
+                              QString::fromStdString(r.Answer4.text())}),
+                 QStringList({typing[0].second, typing[1].second, typing[2].second, typing[3].second, typing[4].second}));
+        QCOMPARE(r.Number, 12);
+        QCOMPARE(r.RightAnswer, 3);
     }
 
     void clearEditsKeepsNumbersAndTheList()
