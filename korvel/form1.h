@@ -104,8 +104,16 @@ protected:
 
 private:
     void connectEvents();
+    // The steps of BBOpenFClick, which puts the tab back to the file choice
+    // when one of them fails.
+    void OpenQuestionFile();
     void EnterJournal();
     void LeaveJournal();
+    // The journal tab after a failed entry: the file closed, the grid without
+    // records (one blank data row) and without a base, so that no action can
+    // write rows that were not read from the file; each journal action then
+    // fails on the closed file until the tab is entered again.
+    void ShowJournalNotRead();
     // Fills the grid from the open journal as entering the tab does: with
     // records, every record in its row, the current cell on row 1, column 1 and
     // no row pending; then RowCount := record count + 1, or 2 for none.

@@ -133,10 +133,36 @@ unsigned fieldBitOfColumn(int c)
 
 void TForm1::PC1Change()
 {
-    if (ui_->PC1->activePageIndex() == 1)
-        EnterJournal();
-    else
+    if (ui_->PC1->activePageIndex() != 1) {
         LeaveJournal();
+        return;
+    }
+    try {
+        EnterJournal();
+    } catch (...) {
+        ShowJournalNotRead();
+        throw;
+    }
+}
+
+void TForm1::ShowJournalNotRead()
+{
+    if (StudFile.isOpen()) {
+        try {
+            StudFile.close();
+        } catch (...) {
+            // The box shows the failure that brought us here.
+        }
+    }
+    toolkit::TStringGrid *grid = ui_->SG1;
+    {
+        GridUpdate update(grid);
+        grid->setRowCount(2);
+        grid->setRowTexts(1, QStringList());
+    }
+    grid->setCurrentCell(1, 1);
+    FJournalBase.clear();
+    FRowRecord.assign(1, records::kNewRow);
 }
 
 void TForm1::EnterJournal()
@@ -145,14 +171,7 @@ void TForm1::EnterJournal()
     if (records::fileExists(records::kStudentsFile)) {
         StudFile.openExisting(records::kStudentRecSize);
         offerLeftoverCopy(StudFile);
-        try {
-            FillJournalFromFile();
-        } catch (...) {
-            // As a failed open: the grid keeps its cells and its base, and every
-            // journal action fails until the tab is entered again.
-            StudFile.close();
-            throw;
-        }
+        FillJournalFromFile();
     } else {
         StudFile.createOrEmpty(records::kStudentRecSize);
         ui_->SG1->setRowCount(2);
@@ -374,6 +393,9 @@ void TForm1::DeleteStudentRow()
     const int n = grid->rowCount() - 1;
     FRowRecord.resize(std::size_t(n), records::kNewRow);
     if (n >= 2) {
+        const QStringList removed = grid->rowTexts(r);
+        const std::vector<std::int64_t> rowRecord = FRowRecord;
+        const int col = grid->col();
         {
             GridUpdate update(grid);
             for (int i = r; i <= grid->rowCount() - 2; ++i) {
@@ -383,7 +405,25 @@ void TForm1::DeleteStudentRow()
             grid->setRowCount(n);
         }
         FRowRecord.erase(FRowRecord.begin() + (r - 1));
-        WriteJournal(JournalRows(), FRowRecord);
+        try {
+            WriteJournal(JournalRows(), FRowRecord);
+        } catch (...) {
+            // The file keeps the record, so the grid keeps its row, in its
+            // place and current: the next delete removes this student again,
+            // not the one that moved up into its place.
+            {
+                GridUpdate update(grid);
+                grid->setRowCount(n + 1);
+                for (int i = n; i > r; --i) {
+                    grid->copyRow(i - 1, i);
+                    grid->setCell(0, i, toolkit::IntToStr(i));
+                }
+                grid->setRowTexts(r, removed);
+            }
+            FRowRecord = rowRecord;
+            grid->setCurrentCell(col, r);
+            throw;
+        }
         grid->setCurrentCell(1, 1);
     } else {
         WriteJournal({}, {});

@@ -59,6 +59,26 @@ void TForm1::SetQuestionView(bool editor)
 
 void TForm1::BBOpenFClick()
 {
+    try {
+        OpenQuestionFile();
+    } catch (...) {
+        // A file that could not be opened and read stays closed: the tab goes
+        // back to the file choice, so that no box shows what the file does not
+        // hold and no command writes into a file that was never read.
+        if (QuestFile.isOpen()) {
+            try {
+                QuestFile.close();
+            } catch (...) {
+                // The box shows the failure that brought us here.
+            }
+        }
+        SetQuestionView(false);
+        throw;
+    }
+}
+
+void TForm1::OpenQuestionFile()
+{
     SetQuestionView(true);
     QListWidgetItem *chosen = ui_->Edit1->currentItem();
     if (!chosen)
@@ -148,8 +168,16 @@ void TForm1::GoToQuestion(TQuestionMove move)
         p = QuestFile.position() - 1;
         break;
     }
+    const std::int64_t shown = QuestFile.position();
     QuestFile.seek(p);
-    ShowQuestion();
+    try {
+        ShowQuestion();
+    } catch (...) {
+        // The boxes still show the record that was current: it stays current,
+        // so that "Записать" cannot put it over the record that was not read.
+        QuestFile.seek(shown);
+        throw;
+    }
     FNewQuestion = false;
 }
 

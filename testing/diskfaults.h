@@ -1,8 +1,9 @@
-// Faults of the disk, made for real, for the tests of the rewrites: a small
-// tmpfs that a test fills up, and a gate that holds each open of chosen files
-// in a folder (a fanotify permission event) while the test acts, so that a
-// program is held inside its very write path with no hook in it. Both need
-// root; where the system refuses them, ok() is false and error() says why.
+// Faults of the disk, made for real, for the tests of the rewrites and of the
+// reads: a small tmpfs that a test fills up; a gate that holds each open of
+// chosen files in a folder (a fanotify permission event) while the test acts,
+// so that a program is held inside its very write path with no hook in it; and
+// reads of a file refused as a failing disk refuses them. All need root; where
+// the system refuses them, ok() is false and error() says why.
 #pragma once
 
 #include <QByteArray>
@@ -12,7 +13,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -78,14 +81,20 @@ private:
     QString error_;
 };
 
-// Holds every open of a file in the given folders whose name ends with
-// `suffix` until onOpen(its path, the opener's pid) returns; every other open there goes on at
-// once. onOpen runs on the gate's own thread and must open nothing in those
-// folders (that open would wait for the gate itself).
-class OpenGate {
+// A fanotify permission gate on the files of some folders: each open
+// (Access::Open) or each read (Access::Read) of a file there whose name ends
+// with `suffix` waits until decide(its path, the caller's pid) returns, and
+// goes on when it returns true; false refuses it, and the caller's system call
+// fails with EPERM. Every other access there goes on at once. decide runs on
+// the gate's own thread and must touch no file in those folders (that access
+// would wait for the gate itself).
+class AccessGate {
 public:
-    OpenGate(const QStringList &folders, const QString &suffix, std::function<void(const QString &, pid_t)> onOpen)
-        : suffix_(suffix), onOpen_(std::move(onOpen))
+    enum class Access { Open, Read };
+
+    AccessGate(const QStringList &folders, Access access, const QString &suffix,
+               std::function<bool(const QString &, pid_t)> decide)
+        : mask_(access == Access::Open ? FAN_OPEN_PERM : FAN_ACCESS_PERM), suffix_(suffix), decide_(std::move(decide))
     {
         fan_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
         if (fan_ < 0 || ::pipe2(stop_, O_CLOEXEC) != 0) {
@@ -93,7 +102,7 @@ public:
             return;
         }
         for (const QString &folder : folders) {
-            if (::fanotify_mark(fan_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+            if (::fanotify_mark(fan_, FAN_MARK_ADD, mask_ | FAN_EVENT_ON_CHILD, AT_FDCWD,
                                 QFile::encodeName(folder).constData())
                 != 0) {
                 error_ = QStringLiteral("fanotify refused to watch %1: %2")
@@ -103,7 +112,7 @@ public:
         }
         thread_ = std::thread([this] { run(); });
     }
-    ~OpenGate()
+    ~AccessGate()
     {
         if (thread_.joinable()) {
             const char stop = 's';
@@ -114,8 +123,8 @@ public:
             if (fd >= 0)
                 ::close(fd);
     }
-    OpenGate(const OpenGate &) = delete;
-    OpenGate &operator=(const OpenGate &) = delete;
+    AccessGate(const AccessGate &) = delete;
+    AccessGate &operator=(const AccessGate &) = delete;
 
     bool ok() const { return thread_.joinable(); }
     QString error() const { return error_; }
@@ -143,22 +152,60 @@ private:
                 char path[4096];
                 const ssize_t len = ::readlink(("/proc/self/fd/" + std::to_string(event->fd)).c_str(), path,
                                                sizeof path - 1);
-                const QString opened = QFile::decodeName(QByteArray(path, len > 0 ? int(len) : 0));
-                if ((event->mask & FAN_OPEN_PERM) && opened.endsWith(suffix_))
-                    onOpen_(opened, event->pid);
-                const fanotify_response allow{event->fd, FAN_ALLOW};
-                (void)::write(fan_, &allow, sizeof allow);
+                const QString accessed = QFile::decodeName(QByteArray(path, len > 0 ? int(len) : 0));
+                bool allow = true;
+                if ((event->mask & mask_) && accessed.endsWith(suffix_))
+                    allow = decide_(accessed, event->pid);
+                const fanotify_response answer{event->fd, __u32(allow ? FAN_ALLOW : FAN_DENY)};
+                (void)::write(fan_, &answer, sizeof answer);
                 ::close(event->fd);
             }
         }
     }
 
+    std::uint64_t mask_;
     QString suffix_;
-    std::function<void(const QString &, pid_t)> onOpen_;
+    std::function<bool(const QString &, pid_t)> decide_;
     int fan_ = -1;
     int stop_[2] = {-1, -1};
     std::thread thread_;
     QString error_;
+};
+
+// Holds every open of a file in the given folders whose name ends with
+// `suffix` until onOpen(its path, the opener's pid) returns; every other open there goes on at
+// once. onOpen runs on the gate's own thread and must open nothing in those
+// folders (that open would wait for the gate itself).
+class OpenGate : public AccessGate {
+public:
+    OpenGate(const QStringList &folders, const QString &suffix, std::function<void(const QString &, pid_t)> onOpen)
+        : AccessGate(folders, Access::Open, suffix, [onOpen = std::move(onOpen)](const QString &path, pid_t pid) {
+              onOpen(path, pid);
+              return true;
+          })
+    {
+    }
+};
+
+// Every read of the file `name` in `folder` fails with EPERM ("File access
+// denied") while the fault is on: a read error of the disk, made for real.
+// Only opens made after the fault's making are seen: the system decides at
+// the open of a file whether its reads are reported.
+class ReadFault {
+public:
+    ReadFault(const QString &folder, const QString &name)
+        : gate_({folder}, AccessGate::Access::Read, QLatin1Char('/') + name, [this](const QString &, pid_t) {
+              return !on_.load();
+          })
+    {
+    }
+    bool ok() const { return gate_.ok(); }
+    QString error() const { return gate_.error(); }
+    void setOn(bool on) { on_ = on; }
+
+private:
+    std::atomic<bool> on_{false};
+    AccessGate gate_;
 };
 
 } // namespace labtest

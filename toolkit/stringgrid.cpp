@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -164,8 +165,11 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableView(parent), model_(new Strin
 
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // A click on the current cell opens its editor at the release (see
+    // mouseReleaseEvent), not through Qt's SelectedClicked, which waits a
+    // double-click interval and meanwhile sends typed keys to a row search.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
@@ -399,6 +403,34 @@ void TStringGrid::commitEditing()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void TStringGrid::keyboardSearch(const QString &)
+{
+    // A typed key that opens no editor changes nothing: it never moves the
+    // current cell to a row whose text starts with it.
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    const bool onCurrent = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
+                        && state() != QAbstractItemView::EditingState && at.isValid() && at == currentIndex()
+                        && selectionModel()->isSelected(at);
+    pressedOnCurrent_ = onCurrent ? QPersistentModelIndex(at) : QPersistentModelIndex();
+    QTableView::mousePressEvent(event);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPersistentModelIndex pressed = pressedOnCurrent_;
+    pressedOnCurrent_ = QPersistentModelIndex();
+    QTableView::mouseReleaseEvent(event);
+    // A click on the cell that was current already opens its editor at once:
+    // what is typed next goes into that cell, however soon it comes.
+    if (event->button() == Qt::LeftButton && pressed.isValid() && pressed == currentIndex()
+        && indexAt(event->position().toPoint()) == pressed && state() != QAbstractItemView::EditingState)
+        edit(pressed);
 }
 
 bool TStringGrid::eventFilter(QObject *watched, QEvent *event)

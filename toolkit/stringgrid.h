@@ -11,7 +11,10 @@
 //
 // The user edits a cell in place (typing, F2, a double click, a click on the
 // current cell); the typed text goes into the cell when the focus leaves the
-// editor, for instance to a button, or with Enter. Esc drops it. The user selects
+// editor, for instance to a button, or with Enter. Esc drops it. A typed
+// character always starts editing the current cell, the character being the
+// cell's first, however soon it follows a click: the grid has no search by
+// typing that would move the current cell to another row. The user selects
 // a rectangle of cells and sizes rows and columns by dragging the header lines.
 // The current cell is the view's current index; when RowCount shrinks to the
 // current row or below, the current row becomes the last row.
@@ -20,6 +23,7 @@
 // set between beginUpdate() and endUpdate(), which tell the view once.
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTableView>
 
@@ -83,6 +87,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyboardSearch(const QString &search) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     friend class StringGridModel;
@@ -93,6 +100,8 @@ private:
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     int fixedRowHeight_ = -1;
+    // The cell that a press of the left button found current and selected.
+    QPersistentModelIndex pressedOnCurrent_;
 };
 
 } // namespace toolkit

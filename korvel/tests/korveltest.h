@@ -4,10 +4,13 @@
 #pragma once
 
 #include "dialogrecorder.h"
+#include "diskfaults.h"
 #include "korvelcontrols.h"
 #include "labtest.h"
+#include "otherprogramlock.h"
 
 #include "korvel/form1.h"
+#include "records/datafiles.h"
 #include "records/recordfile.h"
 #include "records/records.h"
 
@@ -15,7 +18,10 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace korveltest {
@@ -99,6 +105,85 @@ inline void typeText(const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// What the tests change of the process, saved by init() and put back by
+// cleanup(): the handling of the file-size signal (Korvel ignores it) and the
+// lock wait, shortened so that a lock another program keeps fails a step soon.
+class ProcessGlobals {
+public:
+    void save()
+    {
+        ::sigaction(SIGXFSZ, nullptr, &sigxfsz_);
+        lockWait_ = records::setLockWait(std::chrono::milliseconds(300));
+    }
+    void restore()
+    {
+        ::sigaction(SIGXFSZ, &sigxfsz_, nullptr);
+        records::setLockWait(lockWait_);
+    }
+
+private:
+    struct sigaction sigxfsz_ {};
+    std::chrono::milliseconds lockWait_{};
+};
+
+// One way a step on the data file `name` of the lab folder fails, made for
+// real: "cannot be opened" (the file read-only, for root too), "locked"
+// (another program holds its lock for the whole wait) or "read error" (its
+// reads refused; made before the program opens the file, see ReadFault). on()
+// and off() bracket the step; expected() is the text of the box it brings.
+class FileFault {
+public:
+    FileFault(const QString &kind, const QString &folder, const QString &name)
+        : kind_(kind), path_(QDir(folder).filePath(name))
+    {
+        if (kind_ == QLatin1String("read error"))
+            reads_ = std::make_unique<labtest::ReadFault>(folder, name);
+    }
+    // False, with the reason in error(), where the system refuses the fault.
+    bool ok() const { return !reads_ || reads_->ok(); }
+    QString error() const { return reads_ ? reads_->error() : QString(); }
+
+    bool on()
+    {
+        if (kind_ == QLatin1String("cannot be opened"))
+            return labtest::setReadOnly(path_, true);
+        if (kind_ == QLatin1String("locked")) {
+            other_ = std::make_unique<labtest::OtherProgramLock>(path_);
+            return other_->held();
+        }
+        reads_->setOn(true);
+        return true;
+    }
+    void off()
+    {
+        if (reads_)
+            reads_->setOn(false);
+        other_.reset();
+        if (kind_ == QLatin1String("cannot be opened"))
+            labtest::setReadOnly(path_, false);
+    }
+    QString expected() const
+    {
+        if (kind_ != QLatin1String("locked"))
+            return QStringLiteral("File access denied.");
+        const QString name = QFileInfo(path_).fileName();
+        return QStringLiteral("File %1 is locked by another program.")
+            .arg(QString::fromStdString(records::dataPath(name.toStdString())));
+    }
+
+private:
+    QString kind_;
+    QString path_;
+    std::unique_ptr<labtest::ReadFault> reads_;
+    std::unique_ptr<labtest::OtherProgramLock> other_;
+};
+
+// The kinds of FileFault, for the rows of a table.
+inline QStringList fileFaultKinds()
+{
+    return {QStringLiteral("cannot be opened"), QStringLiteral("locked"), QStringLiteral("read error")};
 }
 
 // Korvel's window as the set-up leaves it, shown and active, in a fresh lab

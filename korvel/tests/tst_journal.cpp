@@ -2,8 +2,10 @@
 // "Удалить", the safe rewrite under the journal's lock (a save at the
 // file-size limit, a Zentrav write-back during a rewrite, Zentrav's registration
 // reading what the teacher typed), the saves that keep what Zentrav wrote while
-// the tab was open, a journal locked by another program, and the print without
-// a default printer.
+// the tab was open, typing right after a click on a cell, an entry that fails
+// (the journal locked by another program, unreadable, read-only), a journal
+// locked by another program at each action, and the print without a default
+// printer.
 #include "diskfaults.h"
 #include "korveltest.h"
 #include "otherprogramlock.h"
@@ -62,6 +64,11 @@ struct Journal : Window {
     {
         if (records >= 0)
             writeRecords(file(QStringLiteral("Students.DAT")), students(records));
+        selectTab(1);
+    }
+    explicit Journal(const std::vector<TStudentRec> &recs)
+    {
+        writeRecords(file(QStringLiteral("Students.DAT")), recs);
         selectTab(1);
     }
     toolkit::TStringGrid *grid() const { return ui->SG1; }
@@ -160,20 +167,11 @@ TStudentRec marked(TStudentRec r, int mark)
 class TestJournal : public QObject {
     Q_OBJECT
 
-    struct sigaction oldSigxfsz {};
-    std::chrono::milliseconds oldLockWait{};
+    korveltest::ProcessGlobals globals;
 
 private slots:
-    void init()
-    {
-        ::sigaction(SIGXFSZ, nullptr, &oldSigxfsz);
-        oldLockWait = records::setLockWait(std::chrono::milliseconds(300));
-    }
-    void cleanup()
-    {
-        ::sigaction(SIGXFSZ, &oldSigxfsz, nullptr);
-        records::setLockWait(oldLockWait);
-    }
+    void init() { globals.save(); }
+    void cleanup() { globals.restore(); }
 
     void enterWithNoJournal()
     {
@@ -446,22 +444,72 @@ private slots:
         QCOMPARE(QString::fromStdString(j.stored().at(0).Shifr.text()), shown);
     }
 
+    // Entering the tab fails at one of its steps: the journal cannot be opened,
+    // another program holds its lock for the whole wait, or a read fails. The
+    // box says why; the grid then shows no record (neither the rows it showed
+    // before nor the form's blank starting rows); "Новая запись", "Записать"
+    // and "Удалить" fail on the closed journal and write nothing, also once the
+    // fault is gone; entering the tab again shows the journal.
+    void failedEntryLeavesTheJournalClosed_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("visitedBefore");
+        for (const QString &fault : korveltest::fileFaultKinds()) {
+            QTest::addRow("%s, first entry", qPrintable(fault)) << fault << false;
+            QTest::addRow("%s, after a visit with an edit", qPrintable(fault)) << fault << true;
+        }
+    }
     void failedEntryLeavesTheJournalClosed()
     {
+        QFETCH(QString, fault);
+        QFETCH(bool, visitedBefore);
         Window w;
-        writeRecords(w.file(QStringLiteral("Students.DAT")), students(2));
-        QVERIFY(labtest::setReadOnly(w.file(QStringLiteral("Students.DAT")), true));
-        w.ui->SG1->setCell(1, 1, QStringLiteral("kept"));
+        const QString journal = w.file(QStringLiteral("Students.DAT"));
+        writeRecords(journal, students(3));
+        const QByteArray bytes = labtest::readBytes(journal);
+        korveltest::FileFault faulty(fault, w.lab.path(), QStringLiteral("Students.DAT"));
+        if (!faulty.ok())
+            QSKIP(qPrintable(faulty.error()));
+        if (visitedBefore) {
+            w.selectTab(1);
+            w.ui->SG1->setCell(1, 2, QStringLiteral("typed"));
+            w.selectTab(0);
+        }
+        int rowsAtTheBox = -1;
+        QStringList row1AtTheBox;
+        w.dialogs.onDialog = [&](const toolkit::DialogRequest &) {
+            rowsAtTheBox = w.ui->SG1->rowCount();
+            row1AtTheBox = w.ui->SG1->rowTexts(1);
+        };
+        QVERIFY(faulty.on());
         w.selectTab(1);
-        QVERIFY(labtest::setReadOnly(w.file(QStringLiteral("Students.DAT")), false));
-        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("File access denied.")});
-        QCOMPARE(w.ui->SG1->cell(1, 1), QStringLiteral("kept"));
-        for (QPushButton *b : {w.ui->btnNew1, w.ui->btnUpdate1}) {
+        faulty.off();
+        const QString expected = faulty.expected();
+        w.dialogs.onDialog = nullptr;
+        QCOMPARE(w.dialogs.texts(), QStringList{expected});
+        QCOMPARE(rowsAtTheBox, 2);
+        QCOMPARE(row1AtTheBox, QStringList(12, QString()));
+        QVERIFY(!w.form.StudFile.isOpen());
+        for (QPushButton *b : {w.ui->btnNew1, w.ui->btnUpdate1, w.ui->btnDelete1}) {
             w.dialogs.requests.clear();
             b->click();
-            QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("I/O error 103.")});
+            QCOMPARE(w.dialogs.texts().last(), QStringLiteral("I/O error 103."));
+            QCOMPARE(labtest::readBytes(journal), bytes);
+            QCOMPARE(w.ui->SG1->rowCount(), 2);
+            QCOMPARE(w.ui->SG1->rowTexts(1), QStringList(12, QString()));
         }
-        QCOMPARE(codesOf(readRecords<TStudentRec>(w.file(QStringLiteral("Students.DAT")))), texts({"101", "102"}));
+        // Leaving reports the journal that is not open; entering again shows it.
+        w.selectTab(0);
+        w.dialogs.requests.clear();
+        w.selectTab(1);
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        QStringList codes;
+        for (int r = 1; r < w.ui->SG1->rowCount(); ++r)
+            codes << w.ui->SG1->cell(1, r);
+        QCOMPARE(codes, texts({"101", "102", "103"}));
+        w.ui->btnUpdate1->click();
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        QCOMPARE(labtest::readBytes(journal), bytes);
     }
 
     // "Записать" at the file-size limit (as a full disk): the copy cannot be
@@ -568,6 +616,58 @@ private slots:
         QCOMPARE(zentrav.recordCount(), std::int64_t(2));
     }
 
+    // A click on the grid's current cell and the typing right after it, through
+    // the window as the user's input arrives (no wait between them): the text
+    // goes into that cell, its first character first, and no other row changes.
+    // After "Новая запись" the new row's code is typed; a first digit that
+    // starts another student's code must not take the grid to that student.
+    void typingRightAfterAClickOnTheCurrentCell_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("codes"); // stored after "Записать"
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("the new row's code") << texts({"new"}) << 1 << "299"
+                                            << texts({"299", "101", "205", "310"})
+                                            << texts({"", "Студент 0", "Студент 1", "Студент 2"});
+        QTest::newRow("a code in the middle") << texts({"row:2"}) << 1 << "311"
+                                              << texts({"101", "311", "310"})
+                                              << texts({"Студент 0", "Студент 1", "Студент 2"});
+        QTest::newRow("a name") << texts({"row:1"}) << 2 << "Carol"
+                                << texts({"101", "205", "310"})
+                                << texts({"Carol", "Студент 1", "Студент 2"});
+    }
+    void typingRightAfterAClickOnTheCurrentCell()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, names);
+        std::vector<TStudentRec> recs = students(3);
+        recs[1].Shifr.setText("205");
+        recs[2].Shifr.setText("310");
+        Journal j(recs);
+        QVERIFY(j.active());
+        for (const QString &s : steps)
+            j.run(s);
+        const int row = j.grid()->row();
+        j.grid()->setCurrentCell(col, row);
+        const QRect cell = j.grid()->visualRect(j.grid()->model()->index(row - 1, col - 1));
+        QWindow *window = j.form.windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, j.grid()->viewport()->mapTo(&j.form, cell.center()));
+        QTest::keyClicks(nullptr, typed);
+        QCOMPARE(j.grid()->row(), row);
+        QTest::mouseClick(window, Qt::LeftButton, {}, j.ui->btnUpdate1->mapTo(&j.form, j.ui->btnUpdate1->rect().center()));
+        QCOMPARE(j.dialogs.texts(), QStringList());
+        QCOMPARE(codesOf(j.stored()), codes);
+        QStringList stored;
+        for (const TStudentRec &r : j.stored())
+            stored << QString::fromStdString(r.FIO.text());
+        QCOMPARE(stored, names);
+    }
+
     // The grid is the copy taken on entering; Zentrav writes the journal while
     // the tab is open. The teacher's save keeps what Zentrav wrote, the
     // teacher's own edits and deletes included, and the grid shows the result.
@@ -625,46 +725,77 @@ private slots:
     }
 
     // Another program holds the journal's lock: after a bounded wait the action
-    // fails with a box that names the file, nothing is written or lost, and
-    // the same action works once the lock is gone.
+    // fails with a box that names the file, nothing is written or lost, the grid
+    // shows what it showed before (a failed delete keeps its row, current; a
+    // failed entry shows no record), and the same action works once the lock is
+    // gone. The delete's row is the last one in one case, so that the grid's
+    // shrink moved the current cell.
     void journalLockedByAnotherProgram_data()
     {
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QStringList>("codes"); // of the grid after the action that works
-        QTest::newRow("Записать") << texts({"row:2", "code:222"}) << "save" << texts({"101", "222", "103"});
-        QTest::newRow("Удалить") << texts({"row:2"}) << "delete:yes" << texts({"101", "103"});
-        QTest::newRow("entering the tab") << texts({"leave"}) << "enter" << texts({"101", "102", "103"});
+        QTest::addColumn<QStringList>("during"); // the codes in the grid at the box
+        QTest::addColumn<QStringList>("codes");  // of the grid after the action that works
+        QTest::newRow("Записать") << texts({"row:2", "code:222"}) << "save" << texts({"101", "222", "103"})
+                                  << texts({"101", "222", "103"});
+        QTest::newRow("Удалить") << texts({"row:2"}) << "delete:yes" << texts({"101", "102", "103"})
+                                 << texts({"101", "103"});
+        QTest::newRow("Удалить of the last row") << texts({"row:3", "cell:4:edited"}) << "delete:yes"
+                                                 << texts({"101", "102", "103"}) << texts({"101", "102"});
+        QTest::newRow("entering the tab") << texts({"leave"}) << "enter" << texts({""}) << texts({"101", "102", "103"});
     }
     void journalLockedByAnotherProgram()
     {
         QFETCH(QStringList, before);
         QFETCH(QString, action);
+        QFETCH(QStringList, during);
         QFETCH(QStringList, codes);
         Journal j(3);
         for (const QString &step : before)
             j.run(step);
         const QByteArray journal = labtest::readBytes(j.file(QStringLiteral("Students.DAT")));
-        const QStringList grid = j.grid()->rowTexts(2);
+        const QString path = QString::fromStdString(records::dataPath(records::kStudentsFile));
+        const QString locked = QStringLiteral("File %1 is locked by another program.").arg(path);
+        std::vector<QStringList> rows;
+        for (int r = 1; r < j.grid()->rowCount(); ++r)
+            rows.push_back(j.grid()->rowTexts(r));
+        const int row = j.grid()->row(), col = j.grid()->col();
+        QStringList atTheBox;
+        j.dialogs.onDialog = [&](const toolkit::DialogRequest &r) {
+            if (r.text == locked)
+                atTheBox = j.codesInGrid();
+        };
         {
             labtest::OtherProgramLock other(j.file(QStringLiteral("Students.DAT")));
             QVERIFY(other.held());
             j.run(action);
-            const QString path = QString::fromStdString(records::dataPath(records::kStudentsFile));
-            QCOMPARE(j.dialogs.texts().last(), QStringLiteral("File %1 is locked by another program.").arg(path));
+            QCOMPARE(j.dialogs.texts().last(), locked);
             QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), journal);
             QCOMPARE(QDir::current().entryList({QStringLiteral("*.rewrite*")}, QDir::Files), QStringList());
-            if (action == QLatin1String("save"))
-                QCOMPARE(j.grid()->rowTexts(2), grid);
         }
-        if (action == QLatin1String("enter"))
+        QCOMPARE(atTheBox, during);
+        QCOMPARE(j.codesInGrid(), during);
+        if (action != QLatin1String("enter")) {
+            // Every row as it was, every cell, the current cell too.
+            QCOMPARE(j.grid()->rowCount(), int(rows.size()) + 1);
+            for (int r = 1; r < j.grid()->rowCount(); ++r)
+                QCOMPARE(j.grid()->rowTexts(r), rows[std::size_t(r - 1)]);
+            QCOMPARE(j.grid()->row(), row);
+            QCOMPARE(j.grid()->col(), col);
+        } else {
             j.run(QStringLiteral("leave")); // the journal is not open: "I/O error 103"
+        }
         j.dialogs.requests.clear();
-        // The deleted row already left the grid; "Записать" finishes the delete.
-        j.run(action == QLatin1String("delete:yes") ? QStringLiteral("save") : action);
-        QCOMPARE(j.dialogs.texts(), QStringList());
+        j.run(action);
+        QCOMPARE(j.dialogs.texts().filter(QStringLiteral("locked")), QStringList());
         QCOMPARE(j.codesInGrid(), codes);
         QCOMPARE(codesOf(j.stored()), codes);
+        // A second delete removes the next student named, not one more.
+        if (action == QLatin1String("delete:yes")) {
+            j.run(QStringLiteral("row:1"));
+            j.run(action);
+            QCOMPARE(codesOf(j.stored()), codes.mid(1));
+        }
     }
 
     // With no default printer the print fails with the platform's text, and the

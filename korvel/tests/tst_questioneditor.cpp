@@ -1,6 +1,8 @@
 // The question tab: opening, closing, showing and moving through a question
 // file; new, save, insert and delete with every position rule; the number
-// boxes; an insert at the file-size limit; the real confirmation box.
+// boxes; an insert at the file-size limit; typing right after a click on each
+// box; an open or a move that fails (locked, unreadable, read-only file); the
+// real confirmation box.
 #include "korveltest.h"
 
 #include "records/saferewrite.h"
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -116,11 +119,11 @@ QByteArray textBytes(const char *utf8, int repeat)
 class TestQuestionEditor : public QObject {
     Q_OBJECT
 
-    struct sigaction oldSigxfsz {};
+    korveltest::ProcessGlobals globals;
 
 private slots:
-    void init() { ::sigaction(SIGXFSZ, nullptr, &oldSigxfsz); }
-    void cleanup() { ::sigaction(SIGXFSZ, &oldSigxfsz, nullptr); }
+    void init() { globals.save(); }
+    void cleanup() { globals.restore(); }
 
     void openAMissingFile()
     {
@@ -173,26 +176,83 @@ private slots:
         QCOMPARE(readRecords<TQuestionRec>(w.file(name)).size(), std::size_t(records));
     }
 
+    // Opening fails at one of its steps: the file cannot be opened, another
+    // program holds its lock for the whole wait, or the read of the first
+    // record fails. The box says why, with the file-choice view already back
+    // behind it; the file stays closed, so no command can write into it (Alt+З
+    // does nothing), also once the fault is gone; the next open shows record 0.
+    void failedOpen_data()
+    {
+        QTest::addColumn<QString>("fault");
+        for (const QString &fault : korveltest::fileFaultKinds())
+            QTest::newRow(qPrintable(fault)) << fault;
+    }
     void failedOpen()
     {
+        QFETCH(QString, fault);
         Window w;
-        writeRecords(w.file(QStringLiteral("Qest.txt")), questions(2));
-        QVERIFY(labtest::setReadOnly(w.file(QStringLiteral("Qest.txt")), true));
-        w.ui->EQ->setText(QStringLiteral("x"));
+        QVERIFY(w.active());
+        const QString file = w.file(QStringLiteral("Qest.txt"));
+        writeRecords(file, questions(2));
+        const QByteArray bytes = labtest::readBytes(file);
+        korveltest::FileFault faulty(fault, w.lab.path(), QStringLiteral("Qest.txt"));
+        if (!faulty.ok())
+            QSKIP(qPrintable(faulty.error()));
+        bool choiceAtTheBox = false;
+        w.dialogs.onDialog = [&](const toolkit::DialogRequest &) {
+            choiceAtTheBox = w.ui->BBOpenF->isVisibleTo(&w.form) && w.ui->Edit1->isVisibleTo(&w.form)
+                          && !w.ui->EQ->isVisibleTo(&w.form) && !w.ui->btnUpdate->isVisibleTo(&w.form);
+        };
+        QVERIFY(faulty.on());
         w.ui->BBOpenF->click();
-        QVERIFY(labtest::setReadOnly(w.file(QStringLiteral("Qest.txt")), false));
-        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("File access denied.")});
-        QVERIFY(w.ui->EQ->isVisibleTo(&w.form));
-        QCOMPARE(w.ui->Label5->text(), QStringLiteral("Qest.txt"));
-        QCOMPARE(w.ui->EQ->text(), QString());
+        faulty.off();
+        const QString expected = faulty.expected();
+        w.dialogs.onDialog = nullptr;
+        QCOMPARE(w.dialogs.texts(), QStringList{expected});
+        QVERIFY(choiceAtTheBox);
+        QVERIFY(w.ui->BBOpenF->isVisibleTo(&w.form) && !w.ui->EQ->isVisibleTo(&w.form));
         QVERIFY(!w.form.QuestFileOpen);
-        // The moves report the file that is not open; the close goes back quietly.
-        w.ui->btnNext->click();
-        QCOMPARE(w.dialogs.texts().last(), QStringLiteral("I/O error 103."));
+        QVERIFY(!w.form.QuestFile.isOpen());
+        // "&Записать" by its letter reaches no hidden button.
         w.dialogs.requests.clear();
-        w.ui->BBCloseF->click();
-        QVERIFY(w.dialogs.requests.isEmpty());
-        QVERIFY(w.ui->BBOpenF->isVisibleTo(&w.form));
+        QTest::sendKeyEvent(QTest::Click, &w.form, Qt::Key(0x0417), QStringLiteral("з"), Qt::AltModifier);
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        QCOMPARE(labtest::readBytes(file), bytes);
+        // The open once the fault is gone.
+        w.ui->BBOpenF->click();
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        QVERIFY(w.form.QuestFileOpen);
+        QCOMPARE(w.ui->EQ->text(), QStringLiteral("r0"));
+        w.ui->btnUpdate->click();
+        QCOMPARE(labtest::readBytes(file), bytes);
+    }
+
+    // A move whose read fails: the box says so, the boxes keep showing the
+    // record that was current, and that record stays current: "Записать" then
+    // writes it over itself, not over the record that could not be read.
+    void failedMoveKeepsTheCurrentRecord()
+    {
+        Window w;
+        const QString file = w.file(QStringLiteral("Qest.txt"));
+        writeRecords(file, questions(3));
+        const QByteArray bytes = labtest::readBytes(file);
+        // Watched from before the open: the system tells of the reads of a file
+        // only when it was watched at the file's open.
+        labtest::ReadFault readFault(w.lab.path(), QStringLiteral("Qest.txt"));
+        if (!readFault.ok())
+            QSKIP(qPrintable(readFault.error()));
+        w.ui->BBOpenF->click();
+        w.ui->btnNext->click();
+        readFault.setOn(true);
+        w.ui->btnNext->click();
+        readFault.setOn(false);
+        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("File access denied.")});
+        QCOMPARE(w.ui->EQ->text(), QStringLiteral("r1"));
+        QCOMPARE(w.form.QuestFile.position(), std::int64_t(1));
+        w.ui->btnUpdate->click();
+        QCOMPARE(labtest::readBytes(file), bytes);
+        w.ui->btnNext->click();
+        QCOMPARE(w.ui->EQ->text(), QStringLiteral("r2"));
     }
 
     void closeDropsEditsAndReopensOnRecordZero()
@@ -548,6 +608,47 @@ private slots:
         QVERIFY(e.ui->SpinEdit1->hasFocus());
         e.ui->EQ->setFocus();
         QTRY_COMPARE(e.ui->SpinEdit1->text(), QStringLiteral("15"));
+    }
+
+    // "Новая запись", then each box clicked and typed into at once, through the
+    // window as the user's input arrives (no wait between the click and the
+    // keys), and "Записать" clicked: the appended record holds every text as
+    // typed. The number boxes are emptied first, as the teacher does.
+    void typingRightAfterAClickOnEachBox()
+    {
+        Editor e(2);
+        QVERIFY(e.active());
+        e.run(QStringLiteral("new"));
+        e.ui->SpinEdit1->setText(QString());
+        e.ui->SpinEdit2->setText(QString());
+        QWindow *window = e.form.windowHandle();
+        const auto clickOn = [&](QWidget *w) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(&e.form, w->rect().center()));
+        };
+        const std::pair<QWidget *, QString> typing[] = {
+            {e.ui->EQ, QStringLiteral("Which gain?")},
+            {e.ui->EA1, QStringLiteral("ten")},
+            {e.ui->EA2, QStringLiteral("twenty")},
+            {e.ui->EA3, QStringLiteral("thirty")},
+            {e.ui->EA4, QStringLiteral("forty")},
+            {e.ui->SpinEdit1->findChild<QLineEdit *>(), QStringLiteral("12")},
+            {e.ui->SpinEdit2->findChild<QLineEdit *>(), QStringLiteral("3")},
+        };
+        for (const auto &[box, text] : typing) {
+            clickOn(box);
+            QTest::keyClicks(nullptr, text);
+        }
+        clickOn(e.ui->btnUpdate);
+        QCOMPARE(e.dialogs.texts(), QStringList());
+        const std::vector<TQuestionRec> stored = e.stored();
+        QCOMPARE(stored.size(), std::size_t(3));
+        const TQuestionRec &r = stored[2];
+        QCOMPARE(QStringList({QString::fromStdString(r.Question.text()), QString::fromStdString(r.Answer1.text()),
+                              QString::fromStdString(r.Answer2.text()), QString::fromStdString(r.Answer3.text()),
+                              QString::fromStdString(r.Answer4.text())}),
+                 QStringList({typing[0].second, typing[1].second, typing[2].second, typing[3].second, typing[4].second}));
+        QCOMPARE(r.Number, 12);
+        QCOMPARE(r.RightAnswer, 3);
     }
 
     void clearEditsKeepsNumbersAndTheList()

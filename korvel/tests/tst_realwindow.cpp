@@ -2,9 +2,14 @@
 // exit code 0, showing only the password window and touching no file; with the
 // code typed (no Enter) the main window comes up, and its close ends the program
 // with exit code 0; an error box is captioned by the executable's name with the
-// rest after its first character in lower case. Screenshots of the main window
-// and of the error box are left in the build folder.
+// rest after its first character in lower case; a code typed into the journal's
+// new row right after the click on its cell, at a person's speed and faster,
+// is stored as typed. Screenshots of the main window, of the error box and of
+// the journal are left in the build folder.
+#include "labtest.h"
 #include "xsession.h"
+
+#include "records/records.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -28,6 +35,29 @@ QString exactly(const QString &title)
 bool tool(const QString &name)
 {
     return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+// The places on the main window's client area of what the journal test
+// clicks, from form1.ui: the tab page lies 2, 2 into the page control; the grid
+// at 2, 6 on the page, its fixed row and column 24 and 43 pixels and its code
+// column 58 pixels wide, with a pixel of grid line behind each.
+const QPoint kPage(2, 2);
+const QPoint kJournalTab(768 - 8, 316 * 3 / 4);
+const QPoint kCodeOfRow1 = kPage + QPoint(2 + 1 + 44 + 29, 6 + 1 + 25 + 12);
+const QPoint kNewRowButton = kPage + QPoint(6 + 119 / 2, 278 + 25 / 2);
+const QPoint kSaveButton = kPage + QPoint(136 + 115 / 2, 278 + 25 / 2);
+
+QStringList codesIn(const QString &journal)
+{
+    const QByteArray bytes = labtest::readBytes(journal);
+    QStringList out;
+    for (qsizetype at = 0; at + qsizetype(sizeof(records::TStudentRec)) <= bytes.size();
+         at += qsizetype(sizeof(records::TStudentRec))) {
+        records::TStudentRec r;
+        std::memcpy(&r, bytes.constData() + at, sizeof r);
+        out << QString::fromStdString(r.Shifr.text());
+    }
+    return out;
 }
 
 } // namespace
@@ -96,11 +126,20 @@ private slots:
         QVERIFY(!QFile::exists(home.filePath(QStringLiteral("lab/korvel.conf"))));
     }
 
+    // The code typed as soon as the password window is there, key by key at a
+    // person's speed or all at once.
+    void theCodeOpensTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("keyDelay"); // milliseconds
+        QTest::newRow("at a person's speed") << "120";
+        QTest::newRow("faster than a person") << "0";
+    }
     void theCodeOpensTheMainWindow()
     {
+        QFETCH(QString, keyDelay);
         Run run;
         start(run);
-        x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("2847")});
+        x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), keyDelay, QStringLiteral("2847")});
         QVERIFY(x.waitForWindow(exactly(kMainTitle)) != 0);
         x.grab().save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-main-window.png"));
         QVERIFY(close(kMainTitle));
@@ -138,6 +177,51 @@ private slots:
         const QStringList titles = run.watch->titles();
         QVERIFY2(titles.contains(QStringLiteral("Korvel")) && !titles.contains(QStringLiteral("KorVel")),
                  qPrintable(titles.join(QLatin1Char('|'))));
+    }
+
+    // "Новая запись", a click on the new row's code cell (the current cell) and
+    // the code typed right after it: the code goes into the new row, and no
+    // other student's code changes. The person's pace: 150 ms from the click to
+    // the first key, 120 ms between keys; the faster one: no pause at all.
+    void codeTypedIntoTheNewRowAtOnce_data()
+    {
+        QTest::addColumn<QString>("pause");    // from the click to the first key, in seconds
+        QTest::addColumn<QString>("keyDelay"); // between keys, in milliseconds
+        QTest::newRow("at a person's speed") << "0.15" << "120";
+        QTest::newRow("faster than a person") << "0" << "1";
+    }
+    void codeTypedIntoTheNewRowAtOnce()
+    {
+        QFETCH(QString, pause);
+        QFETCH(QString, keyDelay);
+        Run run;
+        const QString journal = QDir(run.lab.path()).filePath(QStringLiteral("Students.DAT"));
+        QByteArray bytes;
+        for (const auto &[name, code] : {std::pair{"Иванов И.И.", "101"}, {"Петров П.П.", "205"}, {"Сидоров С.С.", "310"}})
+            bytes += labtest::bytesOf(labtest::student(name, code));
+        QVERIFY(labtest::writeBytes(journal, bytes));
+        start(run);
+        x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("2847")});
+        const unsigned long main = x.waitForWindow(exactly(kMainTitle));
+        QVERIFY(main != 0);
+        const QRect g = x.geometry(main);
+        const QImage questions = x.grab(g);
+        x.click(g.topLeft() + kJournalTab);
+        QVERIFY(labtest::waitUntil([&] { return labtest::changedShare(x.grab(g), questions) > 0.05; }));
+        x.click(g.topLeft() + kNewRowButton);
+        const QPoint cell = g.topLeft() + kCodeOfRow1;
+        x.xdo({QStringLiteral("mousemove"), QString::number(cell.x()), QString::number(cell.y()), QStringLiteral("click"),
+               QStringLiteral("1"), QStringLiteral("sleep"), pause, QStringLiteral("type"), QStringLiteral("--delay"),
+               keyDelay, QStringLiteral("299")});
+        x.click(g.topLeft() + kSaveButton);
+        const QStringList want{QStringLiteral("299"), QStringLiteral("101"), QStringLiteral("205"), QStringLiteral("310")};
+        QStringList codes;
+        QVERIFY(labtest::waitUntil([&] { return (codes = codesIn(journal)).size() == want.size(); }));
+        x.grab(g).save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-journal-new-row.png"));
+        QCOMPARE(codes, want);
+        QVERIFY(close(kMainTitle));
+        QVERIFY(run.korvel.waitForFinished(60000));
+        QCOMPARE(run.korvel.exitCode(), 0);
     }
 };
 

@@ -1,12 +1,14 @@
 // TStringGrid: cells addressed column first with the fixed row and column,
 // texts that stay with their cells when RowCount shrinks, the current cell,
-// in-place editing that reaches the cell when the focus leaves, sizes.
+// in-place editing that reaches the cell when the focus leaves, typing right
+// after a click that goes into the clicked cell, sizes.
 #include "toolkit/errors.h"
 #include "toolkit/stringgrid.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 using toolkit::TStringGrid;
@@ -27,6 +29,14 @@ void typeText(const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QStringList latin(std::initializer_list<const char *> texts)
+{
+    QStringList out;
+    for (const char *t : texts)
+        out << QLatin1String(t);
+    return out;
 }
 
 } // namespace
@@ -213,6 +223,55 @@ private slots:
         typeText(QStringLiteral("12345"));
         w.grid->commitEditing();
         QCOMPARE(w.grid->cell(1, 1), QStringLiteral("12345"));
+    }
+
+    // Clicks and typing as the user's input arrives at the window, with no
+    // wait between them. Rows 1 to 3 hold "a1", "b2", "c3" in column 1, so a row
+    // search by typing would find "b2" or "c3" for the first key.
+    void clickThenTypeAtOnce_data()
+    {
+        QTest::addColumn<QString>("clicks"); // "once" on the current cell, "other" cell, "double" on another
+        QTest::addColumn<bool>("editorAfterClicks");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("row");        // the current row after the typing
+        QTest::addColumn<QStringList>("column1");
+        QTest::newRow("the current cell, its text typed over")
+            << "once" << true << "bz" << 1 << latin({"bz", "b2", "c3"});
+        QTest::newRow("the current cell, one key") << "once" << true << "c" << 1 << latin({"c", "b2", "c3"});
+        QTest::newRow("another cell: it becomes current, the key opens it")
+            << "other" << false << "cq" << 2 << latin({"a1", "cq", "c3"});
+        QTest::newRow("a double click on another cell") << "double" << true << "x" << 2 << latin({"a1", "x", "c3"});
+    }
+    void clickThenTypeAtOnce()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(bool, editorAfterClicks);
+        QFETCH(QString, typed);
+        QFETCH(int, row);
+        QFETCH(QStringList, column1);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.top));
+        for (int r = 1; r <= 3; ++r)
+            w.grid->setCell(1, r, latin({"a1", "b2", "c3"}).at(r - 1));
+        w.grid->setCurrentCell(1, 1);
+        const auto at = [&](int r) {
+            const QRect cell = w.grid->visualRect(w.grid->model()->index(r - 1, 0));
+            return w.grid->viewport()->mapTo(&w.top, cell.center());
+        };
+        QWindow *window = w.top.windowHandle();
+        if (clicks == QLatin1String("once"))
+            QTest::mouseClick(window, Qt::LeftButton, {}, at(1));
+        else if (clicks == QLatin1String("other"))
+            QTest::mouseClick(window, Qt::LeftButton, {}, at(2));
+        else
+            QTest::mouseDClick(window, Qt::LeftButton, {}, at(2));
+        const bool editorOpen = w.grid->inplaceEditor() != nullptr;
+        QTest::keyClicks(nullptr, typed);
+        const int rowAfterTyping = w.grid->row();
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QCOMPARE(QStringList({w.grid->cell(1, 1), w.grid->cell(1, 2), w.grid->cell(1, 3)}), column1);
+        QCOMPARE(rowAfterTyping, row);
+        QCOMPARE(editorOpen, editorAfterClicks);
     }
 
     void rangeSelection()
