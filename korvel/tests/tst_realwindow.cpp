@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kPasswordTitle = QStringLiteral("Ввод пароля");
@@ -115,6 +117,38 @@ private slots:
         const QStringList titles = run.watch->titles();
         QVERIFY2(titles.indexOf(kPasswordTitle) >= 0 && titles.indexOf(kPasswordTitle) < titles.indexOf(kMainTitle),
                  qPrintable(titles.join(QLatin1Char('|'))));
+    }
+
+    // A named pipe in place of the user's setting (which an open for reading
+    // would wait on for good, with no window): the password window comes up,
+    // taller by the red text that names the file, and refuses the default
+    // code; its close ends the program with exit code 0, the pipe left as it was.
+    void namedPipeInPlaceOfTheSetting()
+    {
+        const QString setting = home.filePath(QStringLiteral("lab/korvel.conf"));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("lab"))));
+        QVERIFY(::mkfifo(QFile::encodeName(setting).constData(), 0600) == 0);
+        struct Removed {
+            QString path;
+            ~Removed() { QFile::remove(path); }
+        } removed{setting};
+        Run run;
+        start(run);
+        const unsigned long splash = x.waitForWindow(exactly(kPasswordTitle));
+        QVERIFY(splash != 0);
+        QRect g;
+        QVERIFY(labtest::waitUntil([&] {
+            g = x.geometry(splash);
+            return g.height() > 134 && labtest::colourShare(x.grab(g), qRgb(0xa0, 0, 0)) > 0.001;
+        }));
+        x.grab(g).save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-setting-a-named-pipe.png"));
+        x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("2847")});
+        QVERIFY(close(kPasswordTitle));
+        QVERIFY(run.korvel.waitForFinished(60000));
+        QCOMPARE(run.korvel.exitCode(), 0);
+        QVERIFY2(!run.watch->titles().contains(kMainTitle), qPrintable(run.watch->titles().join(QLatin1Char('|'))));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(setting).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
     // A box stands over the window it belongs to (no window manager here, so
