@@ -256,6 +256,7 @@ class TestAccess : public QObject {
     std::unique_ptr<labtest::ScopedLabFolder> lab;
     QString systemPathBefore;
     QByteArray configHomeBefore;
+    bool hadConfigHome = false;
 
     QString settingsFile() const { return settingsDir.filePath(QStringLiteral("lab/korvel.conf")); }
     QString systemFile() const { return settingsDir.filePath(QStringLiteral("system/lab/korvel.conf")); }
@@ -264,6 +265,7 @@ private slots:
     void initTestCase()
     {
         // The user's own settings and the machine's are never read or written here.
+        hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         configHomeBefore = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir.path()));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
@@ -274,7 +276,10 @@ private slots:
     void cleanupTestCase()
     {
         AccessCode::setSystemSettingsPath(systemPathBefore);
-        qputenv("XDG_CONFIG_HOME", configHomeBefore);
+        if (hadConfigHome)
+            qputenv("XDG_CONFIG_HOME", configHomeBefore);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
     void init()
     {
