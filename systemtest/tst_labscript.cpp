@@ -53,6 +53,7 @@ class TestLabScript : public QObject {
         bool sudo = true;
         bool aptGet = true;
         QByteArray failing; // "update" or "install": that apt-get step exits 100
+        QString lcAll;      // the user's LC_ALL, when set
     };
 
     static Outcome run(const Machine &m)
@@ -96,14 +97,17 @@ class TestLabScript : public QObject {
                            + QByteArray(m.localeThere ? "echo ru_RU.utf8\n"
                                                       : "grep -q locale-gen '" + logArg + "' 2>/dev/null && echo ru_RU.utf8\n")
                            + "exit 0\n")
-            && writeScript(bin + QStringLiteral("/true"), "echo \"true LC_NUMERIC=$LC_NUMERIC\" >> '" + logArg + "'\n");
+            && writeScript(bin + QStringLiteral("/true"), "echo \"true LC_NUMERIC=$LC_NUMERIC LC_ALL=${LC_ALL-unset} "
+                                                          "LANG=$LANG\" >> '" + logArg + "'\n");
         if (!ok)
             return out;
 
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), bin);
         env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LANG"), m.lcAll.isEmpty() ? QStringLiteral("C.UTF-8") : QStringLiteral("C"));
+        if (!m.lcAll.isEmpty())
+            env.insert(QStringLiteral("LC_ALL"), m.lcAll);
         // This shell's C library does not see the lab's locale yet, as after a
         // locale-gen that ran while it was already running.
         env.insert(QStringLiteral("LOCPATH"), dir.path());
@@ -136,20 +140,25 @@ private slots:
         QTest::addColumn<bool>("root");
         QTest::addColumn<QStringList>("missing");
         QTest::addColumn<bool>("localeThere");
+        QTest::addColumn<QString>("lcAll");
         QTest::addColumn<QStringList>("asked");
 
-        const QString trueRan = QStringLiteral("true LC_NUMERIC=ru_RU.UTF-8");
-        QTest::newRow("every package there") << false << QStringList() << true << QStringList{trueRan};
+        // The command runs with the lab's number formats and the user's other settings.
+        const QString trueRan = QStringLiteral("true LC_NUMERIC=ru_RU.UTF-8 LC_ALL=unset LANG=C.UTF-8");
+        QTest::newRow("every package there") << false << QStringList() << true << QString() << QStringList{trueRan};
+        // LC_ALL would override LC_NUMERIC: its value moves to LANG.
+        QTest::newRow("the user's LC_ALL") << false << QStringList() << true << QStringLiteral("C.UTF-8")
+                                           << QStringList{trueRan};
         QTest::newRow("a package unknown to dpkg, as a user")
-            << false << QStringList{QStringLiteral("xdotool")} << true
+            << false << QStringList{QStringLiteral("xdotool")} << true << QString()
             << QStringList{QStringLiteral("sudo apt-get update -qq"), QStringLiteral("apt-get update -qq"),
                            QStringLiteral("sudo env DEBIAN_FRONTEND=noninteractive ") + installLine(QStringLiteral("xdotool")),
                            installLine(QStringLiteral("xdotool")), trueRan};
         QTest::newRow("two packages unknown to dpkg, as root")
-            << true << QStringList{QStringLiteral("cmake"), QStringLiteral("locales")} << true
+            << true << QStringList{QStringLiteral("cmake"), QStringLiteral("locales")} << true << QString()
             << QStringList{QStringLiteral("apt-get update -qq"), installLine(QStringLiteral("cmake locales")), trueRan};
         QTest::newRow("the locale generated, as a user")
-            << false << QStringList() << false
+            << false << QStringList() << false << QString()
             << QStringList{QStringLiteral("sudo locale-gen"), trueRan};
     }
     void goesOn()
@@ -157,11 +166,13 @@ private slots:
         QFETCH(bool, root);
         QFETCH(QStringList, missing);
         QFETCH(bool, localeThere);
+        QFETCH(QString, lcAll);
         QFETCH(QStringList, asked);
         Machine m;
         m.root = root;
         m.missing = missing;
         m.localeThere = localeThere;
+        m.lcAll = lcAll;
         const Outcome out = run(m);
         QVERIFY2(out.failure.isEmpty(), qPrintable(out.failure));
         QVERIFY2(out.exitCode == 0, out.err.constData());
