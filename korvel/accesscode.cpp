@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QSettings>
+#include <QStandardPaths>
 
 #include <sodium.h>
 #include <fcntl.h>
@@ -21,9 +21,160 @@
 namespace korvel {
 namespace {
 
-const QString kOrganization = QStringLiteral("lab");
-const QString kApplication = QStringLiteral("korvel");
-const QString kKey = QStringLiteral("AccessCode");
+const QByteArray kKey = "AccessCode";
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What kind of thing is at a place that should hold a file, for a message.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    return QStringLiteral("not a regular file");
+}
+
+// The nearest folder above path (path itself included) that exists as
+// something other than a folder: the reason a file below it cannot be reached.
+QString fileInTheWay(const QString &path)
+{
+    for (QString p = QFileInfo(path).absolutePath(); !p.isEmpty() && p != QLatin1String("/");
+         p = QFileInfo(p).absolutePath()) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(p).constData(), &st) == 0)
+            return S_ISDIR(st.st_mode) ? QString() : p;
+    }
+    return {};
+}
+
+// The bytes of a settings file, read only from a regular file of at most
+// AccessCode::kMaxSettingsBytes: opened without waiting (a named pipe in its
+// place would block an open for reading until a writer comes), checked on the
+// opened file, then read up to one byte past the bound. A symbolic link is
+// followed here, and what it leads to is checked the same way. Nothing when
+// there is no file; `why` says what is wrong otherwise.
+std::optional<QByteArray> readSettingsFile(const QString &path, QString &why, bool &missing)
+{
+    missing = false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            missing = true;
+            return std::nullopt;
+        }
+        if (error == ENOTDIR && !fileInTheWay(path).isEmpty())
+            why = QStringLiteral("cannot be read: %1 is a file, not a folder (remove or rename it first)")
+                      .arg(fileInTheWay(path));
+        else
+            why = QStringLiteral("cannot be read (%1)").arg(errorText(error));
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = QStringLiteral("cannot be read (%1)").arg(errorText(errno));
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        why = QStringLiteral("is a folder, not a file (remove or rename it first)");
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = QStringLiteral("is not a regular file (it is %1)").arg(kindOf(st.st_mode));
+        return std::nullopt;
+    }
+    const QString tooLarge = QStringLiteral("is far larger than an access code setting ever is (%1 bytes, at most %2)");
+    if (st.st_size > AccessCode::kMaxSettingsBytes) {
+        why = tooLarge.arg(st.st_size).arg(AccessCode::kMaxSettingsBytes);
+        return std::nullopt;
+    }
+    QByteArray data(AccessCode::kMaxSettingsBytes + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, std::size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = QStringLiteral("cannot be read (%1)").arg(errorText(errno));
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > AccessCode::kMaxSettingsBytes) { // it grew while it was read
+        why = tooLarge.arg(got).arg(AccessCode::kMaxSettingsBytes);
+        return std::nullopt;
+    }
+    data.resize(got);
+    return data;
+}
+
+// The text of a value of the settings file's format (as QSettings writes and
+// reads it): quoted with backslash escapes, or bare; nothing for a list (an
+// unquoted comma) or a typed value ("@...").
+std::optional<QString> settingText(const QByteArray &raw)
+{
+    const QByteArray value = raw.trimmed();
+    if (value.startsWith('@'))
+        return std::nullopt;
+    if (!value.startsWith('"'))
+        return value.contains(',') ? std::nullopt : std::optional<QString>(QString::fromUtf8(value));
+    QByteArray text;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '"')
+            return value.mid(i + 1).trimmed().isEmpty() ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
+        if (c == '\\' && i + 1 < value.size()) {
+            const char e = value[++i];
+            text += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+            continue;
+        }
+        text += c;
+    }
+    return std::nullopt; // no closing quote
+}
+
+// The access code setting in a settings file's bytes: the key "AccessCode" of
+// its [General] section (or before any section). Comment lines start with ';'
+// or '#'. False when the bytes are not a settings file at all.
+bool findSetting(const QByteArray &bytes, std::optional<QByteArray> &value)
+{
+    if (bytes.contains('\0'))
+        return false;
+    bool general = true;
+    for (const QByteArray &rawLine : bytes.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            if (!line.endsWith(']'))
+                return false;
+            general = line.mid(1, line.size() - 2).trimmed().compare("General", Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            return false;
+        if (general && line.left(equals).trimmed() == kKey)
+            value = line.mid(equals + 1);
+    }
+    return true;
+}
 
 void initSodium()
 {
@@ -145,7 +296,9 @@ QString AccessCode::settingsPath(Scope scope)
 {
     if (scope == Scope::System)
         return systemPath();
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, kApplication).fileName();
+    // Where QSettings puts organisation "lab", application "korvel", found
+    // without a QSettings object, which would read the files at once.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/lab/korvel.conf");
 }
 
 QString AccessCode::setSystemSettingsPath(const QString &path)
@@ -160,6 +313,7 @@ AccessCode AccessCode::damaged(Scope scope, const QString &file, const QString &
     AccessCode code;
     code.scope_ = scope;
     code.file_ = file;
+    code.reason_ = why;
     code.damage_ = QStringLiteral("The access code setting %1 %2, so no code is accepted. "
                                   "Set the code again in a terminal with: %3")
                        .arg(file, why, commandFor(scope));
@@ -169,27 +323,19 @@ AccessCode AccessCode::damaged(Scope scope, const QString &file, const QString &
 std::optional<AccessCode> AccessCode::fromFile(Scope scope)
 {
     const QString path = settingsPath(scope);
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        return damaged(scope, path, QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    if (!S_ISREG(st.st_mode))
-        return damaged(scope, path, QStringLiteral("is not a file"));
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly))
-        return damaged(scope, path, QStringLiteral("cannot be read (%1)").arg(probe.errorString()));
-    probe.close();
-
-    const QSettings settings(path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
+    QString why;
+    bool missing = false;
+    const std::optional<QByteArray> bytes = readSettingsFile(path, why, missing);
+    if (missing)
+        return std::nullopt;
+    if (!bytes)
+        return damaged(scope, path, why);
+    std::optional<QByteArray> value;
+    if (!findSetting(*bytes, value))
         return damaged(scope, path, QStringLiteral("is not a settings file"));
-    const QVariant value = settings.value(kKey);
-    if (!value.isValid())
+    if (!value)
         return damaged(scope, path, QStringLiteral("holds no access code"));
-    const QString text = value.typeId() == QMetaType::QString ? value.toString() : QString();
+    const QString text = settingText(*value).value_or(QString());
 
     AccessCode code;
     code.scope_ = scope;
@@ -282,31 +428,92 @@ QByteArray AccessCode::hashOf(const QString &code)
     return QByteArray(out);
 }
 
-bool AccessCode::store(const QByteArray &hash, Scope scope)
+QString AccessCode::writeProblem(Scope scope)
 {
     const QString path = settingsPath(scope);
-    // The user's file is readable by its owner alone; the system-wide one by
-    // everyone, writable by root alone. A new file is made with its mode first,
-    // so the hash is never readable by others for a moment.
-    const mode_t mode = scope == Scope::System ? 0644 : 0600;
-    const QFileInfo info(path);
-    if (!info.dir().mkpath(QStringLiteral(".")))
+    const QString again = QStringLiteral(", then run the command again");
+    if (const QString file = fileInTheWay(path); !file.isEmpty())
+        return QStringLiteral("%1 cannot be written: %2 is a file, not a folder. Remove or rename it%3")
+            .arg(path, file, again);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("%1 cannot be written: it is a symbolic link (to %2), and the access code is never "
+                              "written through a link. Remove the link%3")
+            .arg(path, QFileInfo(path).symLinkTarget(), again);
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 cannot be written: it is a folder, not a file. Remove or rename it%2").arg(path, again);
+    return {};
+}
+
+bool AccessCode::store(const QByteArray &hash, Scope scope, QString *why)
+{
+    const auto failed = [&](const QString &text) {
+        if (why)
+            *why = text;
         return false;
-    if (!info.exists()) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0)
-            ::close(fd);
+    };
+    if (const QString problem = writeProblem(scope); !problem.isEmpty())
+        return failed(problem);
+    const QString path = settingsPath(scope);
+    const QFileInfo info(path);
+    const auto cannot = [&](const QString &what, int error) {
+        return failed(QStringLiteral("%1 cannot be written: %2 (%3)").arg(path, what, errorText(error)));
+    };
+    if (!QDir().mkpath(info.absolutePath()))
+        return cannot(QStringLiteral("its folder cannot be made"), errno);
+    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return cannot(QStringLiteral("its folder cannot be opened"), errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } dirCloser{dir};
+
+    // The new setting goes to a file of its own in the same folder, made here
+    // (never an existing one, never through a link), with its mode before a
+    // byte is written: the user's file is readable by its owner alone, the
+    // system-wide one by everyone and writable by root alone. Once it is on
+    // the disk it takes the setting's name in one step; a link or a damaged
+    // file under that name is replaced, never written into.
+    const mode_t mode = scope == Scope::System ? 0644 : 0600;
+    const QByteArray content = "[General]\nAccessCode=\"" + hash + "\"\n";
+    const QByteArray name = QFile::encodeName(info.fileName());
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = "." + name + ".new-" + QByteArray::number(randombytes_uniform(1000000000u));
+        fd = ::openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            return cannot(QStringLiteral("no new file can be made beside it"), errno);
     }
-    {
-        QSettings settings(path, QSettings::IniFormat);
-        // The file holds nothing but the code: whatever a damaged file held goes.
-        settings.clear();
-        settings.setValue(kKey, QString::fromLatin1(hash));
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            return false;
+    if (fd < 0)
+        return cannot(QStringLiteral("no new file can be made beside it"), EEXIST);
+    int error = 0;
+    if (::fchmod(fd, mode) != 0)
+        error = errno;
+    for (qsizetype done = 0; error == 0 && done < content.size();) {
+        const ssize_t n = ::write(fd, content.constData() + done, std::size_t(content.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else
+            done += n;
     }
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::renameat(dir, temporary.constData(), dir, name.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlinkat(dir, temporary.constData(), 0);
+        return cannot(QStringLiteral("the new setting cannot be stored"), error);
+    }
+    ::fsync(dir);
+    return true;
 }
 
 namespace {
@@ -338,11 +545,16 @@ int setAccessCodeFromTerminal(std::FILE *in, std::FILE *out, AccessCode::Scope s
             return 1;
         }
     }
+    // What would keep the new code from being stored is said before anything is asked.
+    if (const QString problem = AccessCode::writeProblem(scope); !problem.isEmpty()) {
+        say(out, QStringLiteral("korvel: %1; the access code stays as it was").arg(problem));
+        return 1;
+    }
     const AccessCode current = AccessCode::fromScope(scope);
     Wiped currentEntry, firstEntry, secondEntry;
     if (current.isDamaged()) {
-        say(out, QStringLiteral("korvel: the setting %1 is damaged; it is replaced by the new code")
-                     .arg(current.settingsFile()));
+        say(out, QStringLiteral("korvel: the setting %1 is damaged: it %2; it is replaced by the new code")
+                     .arg(current.settingsFile(), current.damageReason()));
     } else if (!system || !current.settingsFile().isEmpty()) {
         std::string &typed = currentEntry.text;
         if (!readSecretLine(in, out, "Current access code: ", typed)) {
@@ -370,9 +582,8 @@ int setAccessCodeFromTerminal(std::FILE *in, std::FILE *out, AccessCode::Scope s
         std::fputs("korvel: the two entries differ; the access code stays as it was\n", out);
         return 1;
     }
-    if (!AccessCode::store(AccessCode::hashOf(code), scope)) {
-        say(out, QStringLiteral("korvel: %1 cannot be written; the access code stays as it was")
-                     .arg(AccessCode::settingsPath(scope)));
+    if (QString why; !AccessCode::store(AccessCode::hashOf(code), scope, &why)) {
+        say(out, QStringLiteral("korvel: %1; the access code stays as it was").arg(why));
         return 1;
     }
     say(out, QStringLiteral("korvel: the access code is changed (%1)").arg(AccessCode::settingsPath(scope)));

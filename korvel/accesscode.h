@@ -11,9 +11,13 @@
 //     `korvel --set-access-code`.
 // While neither exists the built-in hash of the default code "2847" holds.
 //
-// The check fails closed: a settings file that exists but cannot be read, does
-// not hold a valid hash, or holds a hash whose cost is far above what we write
-// refuses every code and says which file to mend and how. A setting of exactly
+// The check fails closed: a settings file that exists but cannot be read, is
+// not a regular file of at most kMaxSettingsBytes, does not hold a valid hash,
+// or holds a hash whose cost is far above what we write refuses every code and
+// says which file to mend and how. A setting is read without waiting (a named
+// pipe in its place is refused, not waited on) and never past the bound.
+// It is written as a new file beside the old one that then takes its name:
+// never through a symbolic link, and never half. A setting of exactly
 // four decimal digits written by hand is taken as the code itself; at the first
 // right entry it is replaced by its hash, as is a hash of older, costlier
 // parameters.
@@ -55,6 +59,8 @@ public:
     // Why every code is refused, for the teacher; empty while the setting is sound.
     const QString &damage() const { return damage_; }
     bool isDamaged() const { return !damage_.isEmpty(); }
+    // What is wrong with the file, in a few words ("holds no access code").
+    const QString &damageReason() const { return reason_; }
     // The settings file the code comes from; empty for the built-in default.
     const QString &settingsFile() const { return file_; }
     Scope scope() const { return scope_; }
@@ -65,8 +71,13 @@ public:
     // A new salted hash of code; code must have the code's form.
     static QByteArray hashOf(const QString &code);
     // Stores a hash as the setting of a scope; returns false when the settings
-    // could not be written.
-    static bool store(const QByteArray &hash, Scope scope = Scope::User);
+    // could not be written, and then says why in `why` (the path, the reason
+    // and what to do).
+    static bool store(const QByteArray &hash, Scope scope = Scope::User, QString *why = nullptr);
+    // Why a scope's setting cannot be written where it lies, with what to do
+    // about it: a file in place of its folder, a symbolic link or a folder in
+    // place of the file. Empty when nothing stands in the way.
+    static QString writeProblem(Scope scope);
     // Where each scope's settings file lies.
     static QString settingsPath(Scope scope);
     // Moves the system-wide settings file (tests only); returns the path before.
@@ -81,6 +92,10 @@ public:
 
     static const char *const kDefaultHash;
 
+    // The largest settings file that is read: what Korvel writes is about 120
+    // bytes; the rest leaves room for comments written by hand.
+    static constexpr qsizetype kMaxSettingsBytes = 4096;
+
 private:
     AccessCode() = default;
     static std::optional<AccessCode> fromFile(Scope scope);
@@ -89,6 +104,7 @@ private:
     QByteArray hash_;
     QString clear_; // a code written by hand in the clear
     QString damage_;
+    QString reason_;
     QString file_;
     Scope scope_ = Scope::User;
     mutable QString lastText_;

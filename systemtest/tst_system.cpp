@@ -10,7 +10,7 @@
 //   3. Zentrav: title, registration of a new student, the theory page in the
 //      real browser engine, the admission test passed, the six measurements of
 //      the methodical instructions one after the other, the completion box,
-//      "Выход".
+//      "Печать" with no printer and its error box, "Выход".
 //   4. Zentrav again with the same code: found, not appended; a test failed on
 //      purpose ends the program with "незачeт" in the journal.
 //   5. Korvel: the journal tab shows the student's row; a mark edited and
@@ -19,7 +19,8 @@
 // After each step the files' bytes are compared whole with records built by
 // records/ the way the programs build them. Every page and every dialog is
 // kept as a screenshot under $LAB_BINARY_DIR/screenshots/system, each checked
-// not to be blank. Click points come from the control places in the forms.
+// not to be blank, and every box to stand over its program's window. Click
+// points come from the control places in the forms.
 // Each wait is on a condition (a window by its title, a change on the screen, a
 // file's bytes, a process's exit), polled in a bounded loop.
 #include "privatecups.h"
@@ -115,8 +116,9 @@ private slots:
     void korvelShowsEditsAndPrintsTheJournal();
 
 private:
-    // The programs, in the lab folder, on the private display.
-    QProcess *start(const QString &program, const QString &log);
+    // The programs, in the lab folder, on the private display; with the
+    // private print server's printer, or with no printer at all.
+    QProcess *start(const QString &program, const QString &log, bool printer = true);
     bool finished(QProcess *p);
 
     QString lab(const QString &name) const { return lab_.filePath(name); }
@@ -132,6 +134,8 @@ private:
     bool waitForStill(const QRect &area);
     // Presses a key in a message box and waits until the box is gone.
     bool answer(unsigned long box, const QString &key);
+    // The box lies wholly over the window it belongs to.
+    bool over(unsigned long box, unsigned long window);
 
     // Korvel
     unsigned long korvelUnlocked(QProcess *korvel);
@@ -217,7 +221,7 @@ void TestSystem::cleanupTestCase()
     cleanup();
 }
 
-QProcess *TestSystem::start(const QString &program, const QString &log)
+QProcess *TestSystem::start(const QString &program, const QString &log, bool printer)
 {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = x_.environment();
@@ -225,8 +229,13 @@ QProcess *TestSystem::start(const QString &program, const QString &log)
     // the test's own: the code is the default one and no one else's printer is seen.
     env.insert(QStringLiteral("HOME"), home_.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("CUPS_SERVER"), cups_.server());
-    env.insert(QStringLiteral("PRINTER"), cups_.queue());
+    if (printer) {
+        env.insert(QStringLiteral("CUPS_SERVER"), cups_.server());
+        env.insert(QStringLiteral("PRINTER"), cups_.queue());
+    } else {
+        env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:9")); // a closed port: no printers
+        env.remove(QStringLiteral("PRINTER"));
+    }
     env.remove(QStringLiteral("LPDEST"));
     env.remove(QStringLiteral("LAB_STARTUP_MARK"));
     // The lab's regional settings: the bench shows and reads numbers with a comma.
@@ -284,6 +293,16 @@ bool TestSystem::waitForStill(const QRect &area)
         last = now;
         return still;
     });
+}
+
+bool TestSystem::over(unsigned long box, unsigned long window)
+{
+    const QRect b = x_.geometry(box), w = x_.geometry(window);
+    if (!b.isEmpty() && w.contains(b))
+        return true;
+    qWarning("the box %s at %d,%d %dx%d, its window at %d,%d %dx%d", qPrintable(x_.title(box)), b.x(), b.y(), b.width(),
+             b.height(), w.x(), w.y(), w.width(), w.height());
+    return false;
 }
 
 bool TestSystem::answer(unsigned long box, const QString &key)
@@ -437,11 +456,13 @@ void TestSystem::korvelWritesTheQuestionFiles()
         x_.click(at(kForm_, QStringLiteral("btnDelete"), page));
         unsigned long confirm = x_.waitForWindow(kConfirm);
         QVERIFY(confirm);
+        QVERIFY(over(confirm, main));
         QVERIFY(shotWindow(QStringLiteral("korvel_%1_confirm_delete").arg(tag), confirm));
         QVERIFY(answer(confirm, QStringLiteral("Escape")));
         QCOMPARE(readFile(path), bytesOf(file));
         x_.click(at(kForm_, QStringLiteral("btnDelete"), page));
         QVERIFY((confirm = x_.waitForWindow(kConfirm)) != 0);
+        QVERIFY(over(confirm, main));
         QVERIFY(answer(confirm, QStringLiteral("Return")));
         file.erase(file.begin() + 4);
         korvelQuestRec_ = file[4]; // the record that followed, shown
@@ -526,7 +547,7 @@ bool TestSystem::zentravToTheTest(QProcess *zentrav, const QString &prefix)
 void TestSystem::zentravPassesAndMeasuresAll()
 {
     QVERIFY(!broken_);
-    QProcess *zentrav = start(QStringLiteral(ZENTRAV_EXE), QStringLiteral("zentrav"));
+    QProcess *zentrav = start(QStringLiteral(ZENTRAV_EXE), QStringLiteral("zentrav"), false);
     QVERIFY(zentravToTheTest(zentrav, QStringLiteral("zentrav_")));
     const unsigned long win = x_.waitForWindow(kZentravTitle);
     const QRect g = x_.geometry(win);
@@ -554,6 +575,7 @@ void TestSystem::zentravPassesAndMeasuresAll()
     // "Правильных ответов - 10": the score and the verdict are written already.
     unsigned long box = x_.waitForWindow(kZentravBox);
     QVERIFY(box);
+    QVERIFY(over(box, win));
     QVERIFY(shotWindow(QStringLiteral("zentrav_test_passed"), box));
     student_.Result.setText(records::words::kCredited);
     student_.Score.setText("10");
@@ -631,11 +653,13 @@ void TestSystem::zentravPassesAndMeasuresAll()
         // The information box, then (after the sixth) the completion box; the
         // record is written once they are answered.
         QVERIFY2((box = x_.waitForWindow(kZentravBox)) != 0, qPrintable(name));
+        QVERIFY2(over(box, win), qPrintable(name));
         QVERIFY(shotWindow(QStringLiteral("zentrav_%1_measured").arg(name), box));
         QVERIFY(answer(box, QStringLiteral("Return")));
         student_.mark(int(m) + 1).setText(records::words::kMarkMeasured);
         if (m + 1 == measurements.size()) {
             QVERIFY2((box = x_.waitForWindow(kZentravBox)) != 0, "the completion box");
+            QVERIFY2(over(box, win), "the completion box");
             QVERIFY(shotWindow(QStringLiteral("zentrav_work_done"), box));
             QVERIFY(answer(box, QStringLiteral("Return")));
             student_.Done.setText(records::words::kWorkDone);
@@ -643,6 +667,13 @@ void TestSystem::zentravPassesAndMeasuresAll()
         QVERIFY2(waitForJournal({student_}), qPrintable(name));
         QVERIFY(shot(QStringLiteral("zentrav_%1_done").arg(name), g));
     }
+
+    // "Печать" with no printer: the platform's error, in a box over the window.
+    x_.click(at(zForm_, QStringLiteral("BitBtn2"), o));
+    QVERIFY2((box = x_.waitForWindow(kZentravBox)) != 0, "the print's error box");
+    QVERIFY2(over(box, win), "the print's error box");
+    QVERIFY(shotWindow(QStringLiteral("zentrav_print_failed"), box));
+    QVERIFY(answer(box, QStringLiteral("Return")));
 
     x_.click(at(zForm_, QStringLiteral("BitBtn1"), o)); // "Выход"
     QVERIFY(finished(zentrav));
@@ -672,6 +703,7 @@ void TestSystem::zentravFindsTheStudentAndFailsTheTest()
     // "Правильных ответов - 0- Уровень Ваших знаний очень низок"; then the end.
     const unsigned long box = x_.waitForWindow(kZentravBox);
     QVERIFY(box);
+    QVERIFY(over(box, win));
     QVERIFY(shotWindow(QStringLiteral("zentrav_again_test_failed"), box));
     QVERIFY(answer(box, QStringLiteral("Return")));
     QVERIFY(finished(zentrav));

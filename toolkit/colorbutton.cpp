@@ -1,6 +1,7 @@
 #include "colorbutton.h"
 
-#include <QFontInfo>
+#include "formfonts.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,10 +9,11 @@
 namespace toolkit {
 namespace {
 
-// Between the caption's ink and the rim, measured on the ellipse; it also keeps
-// the caption clear of the focus ring, 3 pixels inside the rim.
-constexpr qreal kCaptionMargin = 4;
-constexpr int kSmallestCaptionPixels = 6;
+// The focus ring is drawn 3 pixels inside the rim with a 1-pixel pen; the
+// caption's ink stays 2 pixels clear of it, so that it touches neither the
+// rim nor the ring.
+constexpr qreal kFocusRingInset = 3;
+constexpr qreal kCaptionMargin = kFocusRingInset + 0.5 + 2;
 
 bool insideEllipse(const QRectF &ellipse, const QPointF &point)
 {
@@ -59,19 +61,14 @@ QRectF TdxfColorButton::captionInk(const QFont &font, const QRectF &oval) const
 
 QFont TdxfColorButton::captionFont(const QRectF &oval) const
 {
-    // The control's font, made smaller where the caption would come near the
-    // rim: the ink's corners, with the margin, must lie inside the ellipse.
-    QFont f = font();
+    // The ink's corners, with the margin, must lie inside the ellipse.
     const QRectF inner = oval.adjusted(kCaptionMargin, kCaptionMargin, -kCaptionMargin, -kCaptionMargin);
-    for (;;) {
+    return fittedFont(font(), [&](const QFont &f) {
         const QRectF ink = captionInk(f, oval);
-        const bool fits = insideEllipse(inner, ink.topLeft()) && insideEllipse(inner, ink.topRight())
-                       && insideEllipse(inner, ink.bottomLeft()) && insideEllipse(inner, ink.bottomRight());
-        const int px = QFontInfo(f).pixelSize();
-        if (fits || px <= kSmallestCaptionPixels || text().isEmpty())
-            return f;
-        f.setPixelSize(px - 1);
-    }
+        return text().isEmpty()
+            || (insideEllipse(inner, ink.topLeft()) && insideEllipse(inner, ink.topRight())
+                && insideEllipse(inner, ink.bottomLeft()) && insideEllipse(inner, ink.bottomRight()));
+    });
 }
 
 QRectF TdxfColorButton::ovalRect() const
@@ -111,7 +108,7 @@ void TdxfColorButton::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         p.setPen(QPen(face.darker(250), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
-        p.drawEllipse(oval.adjusted(3, 3, -3, -3));
+        p.drawEllipse(oval.adjusted(kFocusRingInset, kFocusRingInset, -kFocusRingInset, -kFocusRingInset));
     }
 
     p.setFont(captionFont(ovalRect()));

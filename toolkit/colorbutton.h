@@ -2,8 +2,9 @@
 // "Регистрация", "Закрыть").
 //
 // An oval filled with the button's colour, a darker rim, the caption centred in
-// the control's font (smaller where it would come near the rim); it lightens under the mouse and sinks while pressed. A
-// user's click runs OnClick through the user-event boundary (TClickable).
+// the control's font (smaller where it would come near the rim or the focus
+// ring); it lightens under the mouse and sinks while pressed. A user's click
+// runs OnClick through the user-event boundary (TClickable).
 #pragma once
 
 #include "clickable.h"

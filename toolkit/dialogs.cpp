@@ -44,6 +44,30 @@ void useFormFontFamily(QMessageBox &box)
     box.setFont(font);
 }
 
+// The window a box stands over (Qt centres a box on its parent): the active
+// one, or a box that is up. Between the close of one box and the activation of
+// the window below it (which the window manager gives back later, or without
+// one never) no window is active: the box then belongs to the one window of
+// the program that is shown, not to the middle of the screen.
+QWidget *boxOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    QWidget *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (!w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
+            || qobject_cast<QMessageBox *>(w))
+            continue;
+        if (shown)
+            return nullptr; // two windows: which one the box is about is not known
+        shown = w;
+    }
+    return shown;
+}
+
 DialogButton ask(const DialogRequest &request)
 {
     // The box's loop delivers events of its own (a timer's): each is a run of its own.
@@ -53,7 +77,7 @@ DialogButton ask(const DialogRequest &request)
 
     if (request.kind == DialogKind::Confirmation) {
         ConfirmationBox box(QMessageBox::Question, request.caption, request.text, QMessageBox::NoButton,
-                            QApplication::activeWindow());
+                            boxOwner());
         QPushButton *yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
         QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
@@ -70,7 +94,7 @@ DialogButton ask(const DialogRequest &request)
     const QMessageBox::Icon icon = request.kind == DialogKind::Information ? QMessageBox::Information
                                  : request.kind == DialogKind::Error       ? QMessageBox::Critical
                                                                            : QMessageBox::NoIcon;
-    QMessageBox box(icon, request.caption, request.text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, request.caption, request.text, QMessageBox::Ok, boxOwner());
     useFormFontFamily(box);
     box.exec();
     return DialogButton::Ok;

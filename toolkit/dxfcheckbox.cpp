@@ -1,8 +1,12 @@
 #include "dxfcheckbox.h"
 
+#include "formfonts.h"
 #include "guarded.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace toolkit {
 
@@ -66,6 +70,12 @@ void TdxfCheckBox::paintEvent(QPaintEvent *)
         }
         textLeft = side + 6;
     }
+    // The caption ends clear of the focus rectangle (1 pixel in from the
+    // right edge) and of the edge itself; one our fonts make longer is drawn smaller.
+    const int room = width() - textLeft - 3;
+    p.setFont(fittedFont(font(), [&](const QFont &f) {
+        return std::ceil(QFontMetricsF(f).horizontalAdvance(text())) <= room;
+    }));
     p.setPen(palette().color(foregroundRole()));
     p.drawText(QRect(textLeft, 0, width() - textLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     if (hasFocus()) {

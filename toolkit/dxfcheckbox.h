@@ -1,7 +1,8 @@
 // TdxfCheckBox: the flat check box with pictures of its own.
 //
 // It serves the bench's switches (a toggle-lever picture per state), the
-// parameter boxes and the test's answer boxes. Event model: a user click flips
+// parameter boxes and the test's answer boxes. A caption longer than the room
+// beside the picture is drawn in a smaller font (fittedFont). Event model: a user click flips
 // Checked and runs OnClick through the user-event boundary; code that sets
 // Checked to the other value runs OnClick at once, nested inside the
 // assignment; the same value runs nothing. OnClick is driven by Qt's toggled().

@@ -1,5 +1,6 @@
 #include "formfonts.h"
 
+#include <QFontInfo>
 #include <QVariant>
 #include <QWidget>
 
@@ -35,6 +36,17 @@ QString formFontFamily()
 QString setFormFontFamily(const QString &family)
 {
     return std::exchange(familyOfForms(), family);
+}
+
+QFont fittedFont(const QFont &font, const std::function<bool(const QFont &)> &fits)
+{
+    QFont f = font;
+    for (;;) {
+        const int px = QFontInfo(f).pixelSize();
+        if (px <= kSmallestCaptionPixels || fits(f))
+            return f;
+        f.setPixelSize(px - 1);
+    }
 }
 
 void applyFontPixelSizes(QWidget *root)

@@ -10,9 +10,15 @@
 // It also takes note of root's font family, the forms' family: the message
 // boxes (dialogs.h) are windows of their own, which inherit no font from the
 // forms, and take it from here.
+//
+// fittedFont() is how a control fits a caption that our fonts make wider than
+// its place: the font shrinks, the control keeps its place and size.
 #pragma once
 
+#include <QFont>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -24,5 +30,10 @@ void applyFontPixelSizes(QWidget *root);
 QString formFontFamily();
 // Returns the previous family.
 QString setFormFontFamily(const QString &family);
+
+// font itself when `fits` holds for it, else the largest smaller pixel size of
+// it for which it holds, but none below kSmallestCaptionPixels.
+constexpr int kSmallestCaptionPixels = 6;
+QFont fittedFont(const QFont &font, const std::function<bool(const QFont &)> &fits);
 
 } // namespace toolkit

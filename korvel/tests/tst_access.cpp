@@ -18,6 +18,7 @@
 
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -119,9 +120,18 @@ Script::Step lastKeyAndClose(QChar c)
 }
 
 // What a settings file holds in a case: nothing (no file), a folder in its
-// place, or these bytes.
+// place, a named pipe, a sparse file of 1 GiB, a symbolic link to a sound
+// setting of its own (kLinkTarget in "elsewhere.conf" beside the settings'
+// folder, mode 0640) or to /dev/zero, the settings' folder a file, or these bytes.
 const QByteArray kNoFile = "<no file>";
 const QByteArray kFolder = "<folder>";
+const QByteArray kFifo = "<named pipe>";
+const QByteArray kHuge = "<sparse 1 GiB>";
+const QByteArray kLink = "<link to a setting>";
+const QByteArray kLinkToZero = "<link to /dev/zero>";
+const QByteArray kFolderIsAFile = "<the folder a file>";
+const QByteArray kLinkTarget = "[General]\nAccessCode=6120\n";
+constexpr qint64 kHugeSize = qint64(1) << 30;
 
 QByteArray settingWith(const QByteArray &value)
 {
@@ -148,22 +158,67 @@ QByteArray withCost(const QByteArray &hash, const QByteArray &cost)
     return out.replace(start, end - start, cost);
 }
 
-bool place(const QString &path, const QByteArray &content)
+QString linkTargetOf(const QString &path)
 {
-    QDir(path).removeRecursively();
-    QFile::remove(path);
-    if (content == kNoFile)
-        return true;
-    if (content == kFolder)
-        return QDir().mkpath(path);
-    return QDir().mkpath(QFileInfo(path).path()) && labtest::writeBytes(path, content);
+    return QFileInfo(QFileInfo(path).path()).path() + QStringLiteral("/elsewhere.conf");
 }
 
+mode_t modeOf(const QString &path);
+
+bool place(const QString &path, const QByteArray &content)
+{
+    const QString folder = QFileInfo(path).path();
+    if (QFileInfo(folder).isFile())
+        QFile::remove(folder);
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QFile::remove(linkTargetOf(path));
+    if (content == kNoFile)
+        return true;
+    if (content == kFolderIsAFile)
+        return QDir(folder).removeRecursively() && labtest::writeBytes(folder, "not a folder");
+    if (!QDir().mkpath(folder))
+        return false;
+    if (content == kFolder)
+        return QDir().mkpath(path);
+    if (content == kFifo)
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (content == kHuge) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.resize(kHugeSize);
+    }
+    if (content == kLinkToZero)
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (content == kLink)
+        return labtest::writeBytes(linkTargetOf(path), kLinkTarget)
+               && QFile::setPermissions(linkTargetOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                | QFileDevice::ReadGroup)
+               && QFile::link(linkTargetOf(path), path);
+    return labtest::writeBytes(path, content);
+}
+
+// What is at path, in the terms of place(); a link whose target changed in
+// content or mode is told apart.
 QByteArray state(const QString &path)
 {
     const QFileInfo info(path);
+    if (QFileInfo(info.path()).isFile())
+        return kFolderIsAFile;
+    if (info.isSymLink()) {
+        if (info.symLinkTarget() == QLatin1String("/dev/zero"))
+            return kLinkToZero;
+        const bool untouched = info.symLinkTarget() == linkTargetOf(path)
+                            && labtest::readBytes(linkTargetOf(path)) == kLinkTarget
+                            && modeOf(linkTargetOf(path)) == 0640;
+        return untouched ? kLink : QByteArray("<link, its target changed>");
+    }
     if (info.isDir())
         return kFolder;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+        return kFifo;
+    if (info.exists() && info.size() == kHugeSize)
+        return kHuge;
     return info.exists() ? labtest::readBytes(path) : kNoFile;
 }
 
@@ -200,6 +255,8 @@ class TestAccess : public QObject {
     QTemporaryDir settingsDir;
     std::unique_ptr<labtest::ScopedLabFolder> lab;
     QString systemPathBefore;
+    QByteArray configHomeBefore;
+    bool hadConfigHome = false;
 
     QString settingsFile() const { return settingsDir.filePath(QStringLiteral("lab/korvel.conf")); }
     QString systemFile() const { return settingsDir.filePath(QStringLiteral("system/lab/korvel.conf")); }
@@ -208,12 +265,22 @@ private slots:
     void initTestCase()
     {
         // The user's own settings and the machine's are never read or written here.
+        hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        configHomeBefore = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir.path()));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, settingsDir.filePath(QStringLiteral("system")));
         systemPathBefore = AccessCode::setSystemSettingsPath(systemFile());
         QCOMPARE(AccessCode::settingsPath(AccessCode::Scope::User), settingsFile());
     }
-    void cleanupTestCase() { AccessCode::setSystemSettingsPath(systemPathBefore); }
+    void cleanupTestCase()
+    {
+        AccessCode::setSystemSettingsPath(systemPathBefore);
+        if (hadConfigHome)
+            qputenv("XDG_CONFIG_HOME", configHomeBefore);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
     void init()
     {
         QVERIFY(place(settingsFile(), kNoFile));
@@ -280,36 +347,55 @@ private slots:
         QTest::addColumn<QByteArray>("user");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("damagedFile");
+        QTest::addColumn<QString>("says"); // what the damage message says beside the file and the command
 
         const QByteArray h0419 = AccessCode::hashOf(QStringLiteral("0419"));
         const QByteArray h5031 = AccessCode::hashOf(QStringLiteral("5031"));
-        QTest::newRow("none: the default") << kNoFile << kNoFile << "2847" << "";
-        QTest::newRow("user: a hash") << kNoFile << settingWith(h0419) << "0419" << "";
-        QTest::newRow("user: a hash of the older cost") << kNoFile << settingWith(oldCostHash("0419")) << "0419" << "";
-        QTest::newRow("user: four digits in the clear") << kNoFile << QByteArray("[General]\nAccessCode=0419\n") << "0419" << "";
-        QTest::newRow("user: a folder in its place") << kNoFile << kFolder << "" << "user";
+        QTest::newRow("none: the default") << kNoFile << kNoFile << "2847" << "" << "";
+        QTest::newRow("user: a hash") << kNoFile << settingWith(h0419) << "0419" << "" << "";
+        QTest::newRow("user: a hash of the older cost") << kNoFile << settingWith(oldCostHash("0419")) << "0419" << "" << "";
+        QTest::newRow("user: four digits in the clear") << kNoFile << QByteArray("[General]\nAccessCode=0419\n") << "0419" << "" << "";
+        QTest::newRow("user: a folder in its place") << kNoFile << kFolder << "" << "user" << "is a folder, not a file (remove or rename it first)";
         QByteArray noise(512, 0);
         for (int i = 0; i < noise.size(); ++i)
             noise[i] = char((i * 151 + 7) % 256);
-        QTest::newRow("user: random bytes") << kNoFile << noise << "" << "user";
-        QTest::newRow("user: an empty file") << kNoFile << QByteArray() << "" << "user";
-        QTest::newRow("user: another key only") << kNoFile << QByteArray("[General]\nCode=0419\n") << "" << "user";
-        QTest::newRow("user: a word") << kNoFile << settingWith("letmein") << "" << "user";
-        QTest::newRow("user: three digits in the clear") << kNoFile << QByteArray("[General]\nAccessCode=041\n") << "" << "user";
-        QTest::newRow("user: a hash cut short") << kNoFile << settingWith(h0419.left(h0419.size() - 20)) << "" << "user";
-        QTest::newRow("user: a hash cut by a character") << kNoFile << settingWith(h0419.left(h0419.size() - 1)) << "" << "user";
-        QTest::newRow("user: a hash with a character added") << kNoFile << settingWith(h0419 + "A") << "" << "user";
-        QTest::newRow("user: another algorithm") << kNoFile << settingWith(QByteArray(h0419).replace("argon2id", "argon2i")) << "" << "user";
+        QTest::newRow("user: random bytes") << kNoFile << noise << "" << "user" << "";
+        QTest::newRow("user: an empty file") << kNoFile << QByteArray() << "" << "user" << "";
+        QTest::newRow("user: another key only") << kNoFile << QByteArray("[General]\nCode=0419\n") << "" << "user" << "";
+        QTest::newRow("user: a word") << kNoFile << settingWith("letmein") << "" << "user" << "";
+        QTest::newRow("user: three digits in the clear") << kNoFile << QByteArray("[General]\nAccessCode=041\n") << "" << "user" << "";
+        QTest::newRow("user: a hash cut short") << kNoFile << settingWith(h0419.left(h0419.size() - 20)) << "" << "user" << "";
+        QTest::newRow("user: a hash cut by a character") << kNoFile << settingWith(h0419.left(h0419.size() - 1)) << "" << "user" << "";
+        QTest::newRow("user: a hash with a character added") << kNoFile << settingWith(h0419 + "A") << "" << "user" << "";
+        QTest::newRow("user: another algorithm") << kNoFile << settingWith(QByteArray(h0419).replace("argon2id", "argon2i")) << "" << "user" << "";
         QTest::newRow("user: 4 GiB asked per check")
-            << kNoFile << settingWith(withCost(h0419, "m=4194304,t=2,p=1")) << "" << "user";
+            << kNoFile << settingWith(withCost(h0419, "m=4194304,t=2,p=1")) << "" << "user" << "";
         QTest::newRow("user: a thousand passes asked")
-            << kNoFile << settingWith(withCost(h0419, "m=256,t=1000,p=1")) << "" << "user";
-        QTest::newRow("user: four lanes asked") << kNoFile << settingWith(withCost(h0419, "m=256,t=1,p=4")) << "" << "user";
-        QTest::newRow("system: over the default") << settingWith(h5031) << kNoFile << "5031" << "";
-        QTest::newRow("system: over the user's") << settingWith(h5031) << settingWith(h0419) << "5031" << "";
-        QTest::newRow("system: four digits in the clear") << QByteArray("[General]\nAccessCode=5031\n") << settingWith(h0419) << "5031" << "";
-        QTest::newRow("system: damaged, over a sound user's") << noise << settingWith(h0419) << "" << "system";
-        QTest::newRow("system: a folder in its place") << kFolder << kNoFile << "" << "system";
+            << kNoFile << settingWith(withCost(h0419, "m=256,t=1000,p=1")) << "" << "user" << "";
+        QTest::newRow("user: four lanes asked") << kNoFile << settingWith(withCost(h0419, "m=256,t=1,p=4")) << "" << "user" << "";
+        QTest::newRow("system: over the default") << settingWith(h5031) << kNoFile << "5031" << "" << "";
+        QTest::newRow("system: over the user's") << settingWith(h5031) << settingWith(h0419) << "5031" << "" << "";
+        QTest::newRow("system: four digits in the clear") << QByteArray("[General]\nAccessCode=5031\n") << settingWith(h0419) << "5031" << "" << "";
+        QTest::newRow("system: damaged, over a sound user's") << noise << settingWith(h0419) << "" << "system" << "";
+        QTest::newRow("system: a folder in its place") << kFolder << kNoFile << "" << "system" << "";
+        // Only a regular file of at most kMaxSettingsBytes is read: a sound
+        // setting that comments make longer is refused whole.
+        const QByteArray sound = settingWith(h0419);
+        const auto padded = [&](qsizetype size) {
+            QByteArray comments;
+            while (comments.size() + sound.size() < size)
+                comments += QByteArray("; ").append(QByteArray(60, 'x')).append('\n');
+            comments.truncate(size - sound.size() - 1);
+            return comments + "\n" + sound;
+        };
+        QTest::newRow("user: at the size bound") << kNoFile << padded(AccessCode::kMaxSettingsBytes) << "0419" << "" << "";
+        QTest::newRow("user: a byte past the size bound")
+            << kNoFile << padded(AccessCode::kMaxSettingsBytes + 1) << "" << "user" << "far larger than an access code setting ever is (4097 bytes, at most 4096)";
+        QTest::newRow("user: a sparse file of 1 GiB") << kNoFile << kHuge << "" << "user" << "(1073741824 bytes, at most 4096)";
+        QTest::newRow("user: a link to a sound setting") << kNoFile << kLink << "6120" << "" << "";
+        QTest::newRow("user: a link to /dev/zero") << kNoFile << kLinkToZero << "" << "user" << "is not a regular file (it is a device)";
+        QTest::newRow("user: its folder a file") << kNoFile << kFolderIsAFile << "" << "user" << "is a file, not a folder (remove or rename it first)";
+        QTest::newRow("system: a sparse file of 1 GiB, over a sound user's") << kHuge << sound << "" << "system" << "";
     }
     void settings()
     {
@@ -317,11 +403,13 @@ private slots:
         QFETCH(QByteArray, user);
         QFETCH(QString, code);
         QFETCH(QString, damagedFile);
+        QFETCH(QString, says);
         QVERIFY(place(systemFile(), system));
         QVERIFY(place(settingsFile(), user));
 
         const AccessCode inForce = AccessCode::fromSettings();
-        for (const char *tried : {"2847", "0419", "5031", "0000"})
+        QVERIFY2(inForce.damage().contains(says), qPrintable(inForce.damage()));
+        for (const char *tried : {"2847", "0419", "5031", "0000", "6120"})
             QCOMPARE(inForce.matches(QString::fromLatin1(tried)), code == QLatin1String(tried));
         QCOMPARE(inForce.isDamaged(), !damagedFile.isEmpty());
         if (!damagedFile.isEmpty()) {
@@ -533,7 +621,19 @@ private slots:
         QTest::newRow("no second entry") << user << kNoFile << kNoFile << QByteArray("2847\n5031\n") << 1 << "no code";
         QTest::newRow("a damaged setting is replaced") << user << kNoFile << QByteArray("\x01\xfe garbage") << QByteArray("5031\n5031\n") << 0 << "damaged";
         QTest::newRow("a folder in place of the setting")
-            << user << kNoFile << kFolder << QByteArray("5031\n5031\n") << 1 << "cannot be written";
+            << user << kNoFile << kFolder << QByteArray("5031\n5031\n") << 1 << "cannot be written: it is a folder";
+        // Never written through a link: refused before anything is asked, the
+        // link and its target as they were.
+        QTest::newRow("a link in place of the setting")
+            << user << kNoFile << kLink << QByteArray("6120\n5031\n5031\n") << 1 << "is a symbolic link";
+        QTest::newRow("a link to /dev/zero in place of the setting")
+            << user << kNoFile << kLinkToZero << QByteArray("5031\n5031\n") << 1 << "is a symbolic link";
+        QTest::newRow("system: a link in place of the setting")
+            << sys << kLink << kNoFile << QByteArray("6120\n5031\n5031\n") << 1 << "is a symbolic link";
+        QTest::newRow("the settings folder a file")
+            << user << kNoFile << kFolderIsAFile << QByteArray("5031\n5031\n") << 1 << "is a file, not a folder. Remove or rename it";
+        QTest::newRow("a settings file past the size bound is replaced")
+            << user << kNoFile << kHuge << QByteArray("5031\n5031\n") << 0 << "damaged";
         QTest::newRow("the system-wide setting decides") << user << h0419 << kNoFile << QByteArray("0419\n5031\n5031\n") << 1 << "--system";
         QTest::newRow("system: the first setting") << sys << kNoFile << h0419 << QByteArray("5031\n5031\n") << 0 << "changed";
         QTest::newRow("system: the current code first") << sys << h0419 << kNoFile << QByteArray("0419\n5031\n5031\n") << 0 << "changed";
@@ -555,15 +655,21 @@ private slots:
         QCOMPARE(setCodeWith(input, scope, output), exitCode);
         QVERIFY2(output.contains(said.toUtf8()), output.constData());
         // The typed digits are never shown.
-        for (const char *digits : {"5031", "503", "0419", "2847"})
+        for (const char *digits : {"5031", "503", "0419", "2847", "6120"})
             QVERIFY2(!output.contains(digits), output.constData());
         const QString written = scope == AccessCode::Scope::System ? systemFile() : settingsFile();
         if (exitCode != 0) {
+            // A change that fails never claimed to replace anything.
+            QVERIFY2(!output.contains("replaced"), output.constData());
             QCOMPARE(state(systemFile()), system);
             QCOMPARE(state(settingsFile()), user);
             QCOMPARE(AccessCode::fromSettings().isDamaged(), wasDamaged);
             return;
         }
+        // The new file took the setting's name: nothing else is left beside it.
+        QCOMPARE(QDir(QFileInfo(written).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("korvel.conf")});
+        QVERIFY(QFileInfo(written).isFile() && !QFileInfo(written).isSymLink());
         QVERIFY(!labtest::readBytes(written).contains("5031"));
         QCOMPARE(modeOf(written), scope == AccessCode::Scope::System ? mode_t(0644) : mode_t(0600));
         const AccessCode code = AccessCode::fromSettings();
@@ -573,37 +679,55 @@ private slots:
     }
 
     // The program itself takes the command from its arguments and reads the
-    // terminal; a wrong argument changes nothing.
+    // terminal; a wrong argument changes nothing. A named pipe in place of the
+    // setting (which an open for reading would wait on for good) is damaged,
+    // said so and replaced. The program runs as a process of its own with a
+    // generous wait, killed if it does not end.
     void setAccessCodeProgram_data()
     {
         QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("user");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("--set-access-code") << QStringList{QStringLiteral("--set-access-code")} << 0;
-        QTest::newRow("an unknown option") << QStringList{QStringLiteral("--set-access-code"), QStringLiteral("--all")} << 2;
+        QTest::addColumn<QByteArray>("said");
+        const QStringList set{QStringLiteral("--set-access-code")};
+        QTest::newRow("--set-access-code") << set << kNoFile << 0 << QByteArray("changed");
+        QTest::newRow("an unknown option") << QStringList{QStringLiteral("--set-access-code"), QStringLiteral("--all")}
+                                           << kNoFile << 2 << QByteArray("usage");
+        QTest::newRow("a named pipe in place of the setting")
+            << set << kFifo << 0 << QByteArray("is not a regular file (it is a named pipe)");
     }
     void setAccessCodeProgram()
     {
         QFETCH(QStringList, args);
+        QFETCH(QByteArray, user);
         QFETCH(int, exitCode);
+        QFETCH(QByteArray, said);
         if (QFileInfo::exists(systemPathBefore))
             QSKIP("this machine has a system-wide access code setting");
+        QVERIFY(place(settingsFile(), user));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsDir.path());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KORVEL_EXE), args);
         QVERIFY(p.waitForStarted());
-        p.write("2847\n5031\n5031\n");
+        p.write(user == kNoFile ? "2847\n5031\n5031\n" : "5031\n5031\n");
         p.closeWriteChannel();
-        QVERIFY(p.waitForFinished());
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            QFAIL("the program did not end");
+        }
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        const QByteArray told = p.readAllStandardError() + p.readAllStandardOutput();
         QCOMPARE(p.exitCode(), exitCode);
-        const QByteArray said = p.readAllStandardError() + p.readAllStandardOutput();
-        QVERIFY(!said.contains("5031") && !said.contains("2847"));
+        QVERIFY2(told.contains(said), told.constData());
+        QVERIFY(!told.contains("5031") && !told.contains("2847"));
         if (exitCode != 0) {
-            QVERIFY(!QFile::exists(settingsFile()));
+            QCOMPARE(state(settingsFile()), user);
             return;
         }
+        QVERIFY(QFileInfo(settingsFile()).isFile());
         QCOMPARE(modeOf(settingsFile()), mode_t(0600));
         QVERIFY(AccessCode::fromSettings().matches(QStringLiteral("5031")));
     }

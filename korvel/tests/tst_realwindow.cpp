@@ -22,6 +22,8 @@
 #include <memory>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kPasswordTitle = QStringLiteral("Ввод пароля");
@@ -87,6 +89,10 @@ class TestRealWindow : public QObject {
         QVERIFY(run.watch->watching());
         QProcessEnvironment env = x.environment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        // A print server on a closed port: no printer, so a print fails with its box.
+        env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:9"));
+        env.remove(QStringLiteral("PRINTER"));
+        env.remove(QStringLiteral("LPDEST"));
         run.korvel.setProcessEnvironment(env);
         run.korvel.setWorkingDirectory(run.lab.path());
         run.korvel.start(program, {});
@@ -150,6 +156,75 @@ private slots:
         const QStringList titles = run.watch->titles();
         QVERIFY2(titles.indexOf(kPasswordTitle) >= 0 && titles.indexOf(kPasswordTitle) < titles.indexOf(kMainTitle),
                  qPrintable(titles.join(QLatin1Char('|'))));
+    }
+
+    // A named pipe in place of the user's setting (which an open for reading
+    // would wait on for good, with no window): the password window comes up,
+    // taller by the red text that names the file, and refuses the default
+    // code; its close ends the program with exit code 0, the pipe left as it was.
+    void namedPipeInPlaceOfTheSetting()
+    {
+        const QString setting = home.filePath(QStringLiteral("lab/korvel.conf"));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("lab"))));
+        QVERIFY(::mkfifo(QFile::encodeName(setting).constData(), 0600) == 0);
+        struct Removed {
+            QString path;
+            ~Removed() { QFile::remove(path); }
+        } removed{setting};
+        Run run;
+        start(run);
+        const unsigned long splash = x.waitForWindow(exactly(kPasswordTitle));
+        QVERIFY(splash != 0);
+        QRect g;
+        QVERIFY(labtest::waitUntil([&] {
+            g = x.geometry(splash);
+            return g.height() > 134 && labtest::colourShare(x.grab(g), qRgb(0xa0, 0, 0)) > 0.001;
+        }));
+        x.grab(g).save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-setting-a-named-pipe.png"));
+        x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("2847")});
+        QVERIFY(close(kPasswordTitle));
+        QVERIFY(run.korvel.waitForFinished(60000));
+        QCOMPARE(run.korvel.exitCode(), 0);
+        QVERIFY2(!run.watch->titles().contains(kMainTitle), qPrintable(run.watch->titles().join(QLatin1Char('|'))));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(setting).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+
+    // A box stands over the window it belongs to (no window manager here, so
+    // the program's own placement is what the user sees): the print's error
+    // box, the first time and again after it was answered, when no window is
+    // active any more, as between two boxes. The window is moved to the top
+    // left corner, so that a box in the middle of the screen lies outside it.
+    void printErrorBoxesStandOverTheWindow()
+    {
+        Run run;
+        start(run);
+        x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("2847")});
+        const unsigned long main = x.waitForWindow(exactly(kMainTitle));
+        QVERIFY(main != 0);
+        x.xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(main), QStringLiteral("0"),
+               QStringLiteral("0")});
+        const QRect g = x.geometry(main);
+        QCOMPARE(g.topLeft(), QPoint(0, 0));
+        QVERIFY(!g.contains(QRect(QPoint(0, 0), QSize(1024, 768)).center()));
+        // The journal's tab, the lower one on the right side; then "Печать " below the grid.
+        const QImage before = x.grab(g);
+        x.click(QPoint(g.right() - 8, g.top() + g.height() * 3 / 4));
+        QVERIFY(labtest::waitUntil([&] { return labtest::changedShare(x.grab(g), before) > 0.05; }));
+        for (int time = 1; time <= 3; ++time) {
+            x.click(g.topLeft() + QPoint(2 + 608 + 61, 2 + 276 + 12));
+            const unsigned long box = x.waitForWindow(QStringLiteral("^korvel$"));
+            QVERIFY2(box != 0, qPrintable(QStringLiteral("time %1").arg(time)));
+            const QRect b = x.geometry(box);
+            QVERIFY2(g.contains(b), qPrintable(QStringLiteral("time %1: the box at %2,%3 %4x%5")
+                                                   .arg(time).arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
+            x.focus(box);
+            x.key(QStringLiteral("Return"));
+            QVERIFY(x.waitForNoWindow(QStringLiteral("^korvel$")));
+        }
+        QVERIFY(close(kMainTitle));
+        QVERIFY(run.korvel.waitForFinished(60000));
+        QCOMPARE(run.korvel.exitCode(), 0);
     }
 
     // The error box's caption is the executable's name with all but its first

@@ -169,7 +169,8 @@ private slots:
 
     // The caption of the oval button keeps a margin to the rim of the ellipse
     // that the user sees (not only to the control's rectangle), at the sizes
-    // and fonts of Zentrav's pages.
+    // and fonts of Zentrav's pages: clear of the focus ring 3 pixels inside the
+    // rim (a 1-pixel pen), with a pixel of the face between them.
     void captionFitsItsOval_data()
     {
         QTest::addColumn<QString>("caption");
@@ -213,7 +214,7 @@ private slots:
         QVERIFY(ink.width() > caption.size() * 3); // the caption is drawn, not squeezed to nothing
         // The rim: the oval inside the control, less its pen and the shadow.
         const QRectF rim = QRectF(button.rect()).adjusted(1.5, 1.5, -2.5, -2.5);
-        const qreal margin = 3;
+        const qreal margin = 4.5;
         const qreal a = rim.width() / 2 - margin, b = rim.height() / 2 - margin;
         for (const QPointF corner : {QPointF(ink.left(), ink.top()), QPointF(ink.right() + 1, ink.top()),
                                      QPointF(ink.left(), ink.bottom() + 1), QPointF(ink.right() + 1, ink.bottom() + 1)}) {

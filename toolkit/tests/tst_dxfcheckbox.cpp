@@ -1,4 +1,5 @@
-// The flat check box's event model: user clicks, nested runs from code, groups.
+// The flat check box's event model (user clicks, nested runs from code,
+// groups), and its caption drawn whole beside the box.
 #include "dialogrecorder.h"
 #include "toolkit/dxfcheckbox.h"
 
@@ -70,6 +71,50 @@ private slots:
         box.click();
         QVERIFY(box.checked()); // the flip stays done
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("File not found.")});
+    }
+
+    // A caption that fits keeps the control's font; a longer one is drawn in a
+    // smaller one, whole and clear of the right edge (where the focus frame
+    // runs); the box keeps its place and size. The caption's ink is what the
+    // caption adds to the drawn box.
+    void captionDrawnWhole_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("fits") << QStringLiteral("Входные токи") << 165 << false;
+        QTest::newRow("one full stop too long") << QStringLiteral("Коэфициент ослабления с.с.") << 165 << true;
+        QTest::newRow("far too long") << QStringLiteral("Коэфициент ослабления синфазного сигнала") << 165 << true;
+    }
+    void captionDrawnWhole()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, width);
+        QFETCH(bool, smaller);
+        TdxfCheckBox box;
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(11);
+        box.setFont(font);
+        box.setGeometry(3, 378, width, 14);
+        const auto ink = [&](const QString &text) {
+            box.setCaption(text);
+            const QImage with = box.grab().toImage();
+            box.setCaption(QString());
+            const QImage without = box.grab().toImage();
+            QRect r;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x)
+                    if (with.pixel(x, y) != without.pixel(x, y))
+                        r |= QRect(x, y, 1, 1);
+            return r;
+        };
+        const QRect drawn = ink(caption);
+        QCOMPARE(box.geometry(), QRect(3, 378, width, 14));
+        QVERIFY2(drawn.right() < width - 2, qPrintable(QString::number(drawn.right())));
+        QVERIFY(ink(caption) != ink(caption.chopped(1))); // the last character is drawn
+        // Its width against the caption drawn with room to spare tells the font's size.
+        box.setGeometry(3, 378, 2000, 14);
+        QCOMPARE(drawn.width() < ink(caption).width(), smaller);
     }
 };
 

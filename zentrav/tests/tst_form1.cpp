@@ -322,6 +322,80 @@ private slots:
         }
     }
 
+    // What is drawn of each caption, with the control focused as the user
+    // reaches it: an oval button's caption clear of its rim and of the focus
+    // ring drawn inside it; a box's caption whole (its last character drawn)
+    // and clear of its focus frame and of the window's edge. The caption's
+    // pixels are those that change when it is taken away.
+    void captionsDrawnInside_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("title page: Далее...") << "1_1" << "dxfColorButton2";
+        QTest::newRow("registration page: Регистрация") << "1" << "dxfColorButton4";
+        QTest::newRow("theory page: Далее...") << "1_2" << "dxfColorButton3";
+        QTest::newRow("test page: Закрыть") << "2" << "dxfColorButton1";
+        for (int n = 1; n <= 6; ++n)
+            QTest::addRow("bench: CB%d", n) << "3" << QStringLiteral("CB%1").arg(n);
+        for (int n = 1; n <= 9; ++n)
+            QTest::addRow("bench: ChS%d", n) << "3" << QStringLiteral("ChS%1").arg(n);
+    }
+    void captionsDrawnInside()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, name);
+        TForm1 form;
+        control<toolkit::TNotebook>(form, "Nb1")->setActivePage(page);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget *w = control(form, name.toLatin1().constData());
+        w->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w->hasFocus());
+        const QString caption = w->property("caption").toString();
+        QVERIFY(!caption.isEmpty());
+        const auto drawn = [&](const QString &text) {
+            w->setProperty("caption", text);
+            return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage with = drawn(caption);
+        const QImage without = drawn(QString());
+        QString shorter = caption;
+        while (shorter.endsWith(QLatin1Char(' ')))
+            shorter.chop(1);
+        shorter.chop(1);
+        const QImage lessItsLast = drawn(shorter);
+        w->setProperty("caption", caption);
+        QVERIFY2(with != lessItsLast, "the caption's last character is not drawn");
+
+        const bool oval = qobject_cast<toolkit::TdxfColorButton *>(w) != nullptr;
+        // The oval's rim as drawn, and the focus ring 3 pixels inside it with a
+        // 1-pixel pen: a pixel's width of the face must show between the
+        // ring's inner edge and the caption.
+        const QRectF rim = QRectF(w->rect()).adjusted(1.5, 1.5, -2.5, -2.5);
+        const qreal a = rim.width() / 2 - 4.5, b = rim.height() / 2 - 4.5;
+        const auto insideTheRing = [&](qreal x, qreal y) {
+            const qreal dx = (x - rim.center().x()) / a, dy = (y - rim.center().y()) / b;
+            return dx * dx + dy * dy <= 1;
+        };
+        int inkPixels = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y))
+                    continue;
+                ++inkPixels;
+                const QString where = QStringLiteral("%1 at %2,%3 of %4x%5").arg(name).arg(x).arg(y).arg(w->width()).arg(w->height());
+                if (oval)
+                    QVERIFY2(insideTheRing(x, y) && insideTheRing(x + 1, y) && insideTheRing(x, y + 1)
+                                 && insideTheRing(x + 1, y + 1),
+                             qPrintable(where + QStringLiteral(" meets the focus ring")));
+                else
+                    QVERIFY2(x < w->width() - 2 && w->mapTo(&form, QPoint(x, y)).x() < form.width() - 2,
+                             qPrintable(where + QStringLiteral(" reaches the edge")));
+            }
+        }
+        QVERIFY(inkPixels > caption.size() * 4);
+    }
+
     // Each page is drawn with its picture; the pictures are saved for a look.
     void pagesDrawn_data()
     {
