@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -93,7 +92,7 @@ Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec
     return Registration::Appended;
 }
 
-std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec)
+std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec, unsigned fields)
 {
     FileLock hold(journal, LockKind::Exclusive);
     const std::string_view shifr = rec.Shifr.bytes();
@@ -115,12 +114,11 @@ std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec)
         if (!stored)
             at = journal.recordCount();
     }
-    if (stored) {
-        // The program never changes a student's name or code; the journal's
-        // (perhaps the teacher's correction) stays, and the next look-up uses it.
-        rec.FIO = there.FIO;
-        rec.Shifr = there.Shifr;
-    }
+    // Over the stored record only the step's fields change: whatever the
+    // teacher corrected in the others meanwhile stays. The name and the code
+    // the program never changes; the journal's stay, and the next look-up uses them.
+    if (stored)
+        rec = withFields(there, rec, fields & ~(field::kFIO | field::kShifr));
     journal.seek(at);
     journal.write(&rec);
     journal.seek(at);

@@ -125,7 +125,7 @@ struct Journal : Window {
             if (records::registerStudent(other, 102, rec, [](TStudentRec &) {}) != records::Registration::Found)
                 QFAIL("102 is not in the journal");
             returningStudent102(rec);
-            records::writeStudentBack(other, rec);
+            records::writeStudentBack(other, rec, kReturningStudentFields);
         } else if (what == QLatin1String("remove 101")) {
             // Another teacher's window deleted the first record: the others moved up.
             const std::vector<TStudentRec> all = students(3);
@@ -141,6 +141,8 @@ struct Journal : Window {
         r.FIO.setText("Новиков Н.Н.");
         records::setNewStudentValues(r);
     }
+    static constexpr unsigned kReturningStudentFields =
+        records::field::kScore | records::field::kResult | records::field::mark(1);
     static void returningStudent102(TStudentRec &r)
     {
         r.Score.setText("5");
@@ -519,7 +521,7 @@ private slots:
                 ::fcntl(probe, F_OFD_GETLK, &fl);
                 lockSeen = fl.l_type;
                 if (!writer.joinable())
-                    writer = std::thread([&] { records::writeStudentBack(zentrav, theirs); });
+                    writer = std::thread([&] { records::writeStudentBack(zentrav, theirs, records::field::mark(1)); });
             });
             if (!gate.ok()) {
                 ::close(probe);
@@ -622,6 +624,32 @@ private slots:
         const QByteArray written = labtest::readBytes(j.file(QStringLiteral("Students.DAT")));
         j.run(QStringLiteral("save"));
         QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), written);
+    }
+
+    // A returning student registered before the teacher corrected the
+    // student's score and mark in the grid and saved: the student's next
+    // measurement writes its own mark and keeps both corrections.
+    void teachersCorrectionsSurviveZentrav()
+    {
+        Journal j(3);
+        records::RecordFile zentrav;
+        zentrav.bind(records::kStudentsFile);
+        records::openJournal(zentrav);
+        TStudentRec rec{};
+        QVERIFY(records::registerStudent(zentrav, 102, rec, [](TStudentRec &) {}) == records::Registration::Found);
+
+        for (const char *step : {"row:2", "cell:3:9", "cell:8:+", "save"})
+            j.run(QString::fromLatin1(step));
+        QCOMPARE(j.dialogs.texts(), QStringList());
+        const std::vector<TStudentRec> saved = j.stored();
+        QCOMPARE(saved[1].Score.text(), std::string("9"));
+        QCOMPARE(saved[1].Mark4.text(), std::string("+"));
+
+        rec.Mark2.setText(records::words::kMarkMeasured);
+        QCOMPARE(records::writeStudentBack(zentrav, rec, records::field::mark(2)), 1);
+        std::vector<TStudentRec> expected = saved;
+        expected[1].Mark2.setText(records::words::kMarkMeasured);
+        QCOMPARE(korveltest::bytesOfAll(j.stored()), korveltest::bytesOfAll(expected));
     }
 
     // Another program holds the journal's lock: after a bounded wait the action

@@ -112,14 +112,14 @@ int main()
     const double inPlace = bestOf(kRuns, [&] {
         for (int i = 0; i < kWrites; ++i) {
             mine.Mark1.setText(words::kMarkMeasured);
-            if (writeStudentBack(z, mine) != kRecords - 1)
+            if (writeStudentBack(z, mine, field::mark(1)) != kRecords - 1)
                 std::abort();
         }
     }) / kWrites;
     const double moved = bestOf(kRuns, [&] {
         z.seek(0); // another student stands at the position now
         mine.Mark1.setText(words::kMarkMeasured);
-        if (writeStudentBack(z, mine) != kRecords - 1)
+        if (writeStudentBack(z, mine, field::mark(1)) != kRecords - 1)
             std::abort();
     });
     z.close();

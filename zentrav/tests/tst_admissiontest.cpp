@@ -5,6 +5,8 @@
 // recovery from a failed file step.
 #include "testpagefixture.h"
 
+#include "records/recordfile.h"
+#include "records/saferewrite.h"
 #include "toolkit/outlookbar.h"
 
 #include <QCoreApplication>
@@ -288,6 +290,37 @@ private slots:
         QCOMPARE(page->journal(), fileOf(QList<TStudentRec>{expected, c}));
         QCOMPARE(page->form->StudFile.position(), 0);
         QCOMPARE(page->Nb1()->activePage(), QStringLiteral("3"));
+    }
+
+    // The teacher corrected the student's record and saved while the test ran
+    // (a mark taken back, the completion word cleared, the score of the last
+    // test lowered): the test's end writes its score and verdict and keeps
+    // every correction, and the student's buffer takes them.
+    void teachersCorrectionsKeptAtTheEnd()
+    {
+        page->writeJournal({a, returning(), c});
+        page->open();
+        page->startTest();
+        for (int n = 1; n <= 9; ++n)
+            page->ok();
+        TStudentRec corrected = returning();
+        corrected.Mark3.setText(records::words::kMarkOpen);
+        corrected.Done.setText("");
+        corrected.Score.setText("4");
+        {
+            const TStudentRec saved[] = {a, corrected, c};
+            records::RecordFile teacher;
+            teacher.bind(records::kStudentsFile);
+            teacher.openExisting(records::kStudentRecSize);
+            records::rewriteWholeFile(teacher, saved, 3);
+        }
+        page->ok();
+        QCOMPARE(page->dialogs.texts(), QStringList{resultMessage(10, true)});
+        TStudentRec expected = corrected;
+        expected.Score.setText("10");
+        expected.Result.setText(records::words::kCredited);
+        QCOMPARE(page->journal(), fileOf(QList<TStudentRec>{a, expected, c}));
+        QCOMPARE(labtest::bytesOf(page->form->StudRec), labtest::bytesOf(expected));
     }
 
     // The journal write at the end fails (the disk is full): the countdown stops,
