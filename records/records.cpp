@@ -48,6 +48,15 @@ void setNewStudentValues(TStudentRec &rec)
     rec.Done.setText("");
 }
 
+RecordBound recordBound(std::size_t recordSize)
+{
+    switch (recordSize) {
+    case kStudentRecSize: return {kMaxStudentRecords, "a journal"};
+    case kQuestionRecSize: return {kMaxQuestionRecords, "a question file"};
+    default: return {0, ""};
+    }
+}
+
 TStudentRec withFields(const TStudentRec &onto, const TStudentRec &from, unsigned mask)
 {
     TStudentRec out;

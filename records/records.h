@@ -60,6 +60,24 @@ static_assert(offsetof(TStudentRec, Done) == 62);
 constexpr std::size_t kQuestionRecSize = sizeof(TQuestionRec);
 constexpr std::size_t kStudentRecSize = sizeof(TStudentRec);
 
+// The most records that the programs take from a data file; a larger file is
+// refused before it is read (RecordFile). A lab's journal gains a few hundred
+// students a year: 200,000 records (14.6 MB) are centuries of classes, twice
+// the journals the benchmarks measure, and the teacher's table still fills in
+// well under a second at the bound. The test draws its questions numbered 1 to
+// 15; 10,000 (12.9 MB) leaves any question bank far below the bound, and the
+// editor's whole-file insert and delete stay short.
+constexpr std::int64_t kMaxStudentRecords = 200000;
+constexpr std::int64_t kMaxQuestionRecords = 10000;
+
+// The bound of a record file by its record size, and what the file is called
+// in the refusal: the journal's, the question files', and none (0) for any other.
+struct RecordBound {
+    std::int64_t records;
+    const char *fileKind;
+};
+RecordBound recordBound(std::size_t recordSize);
+
 // The fields of a TStudentRec as the bits of a mask, in the record's own order.
 namespace field {
 constexpr unsigned kFIO = 1u << 0;

@@ -1,13 +1,9 @@
 #include "studentjournal.h"
 
-#include "datafiles.h"
 #include "integertext.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace records {
 namespace {
@@ -43,6 +39,7 @@ inline bool hasCode(const TStudentRec &r, std::int32_t code)
 template <typename Match>
 std::int64_t findFirst(RecordFile &journal, const Match &match, TStudentRec &rec)
 {
+    journal.recordCountWithinBound(); // nothing of a file beyond any journal is read
     std::unique_ptr<TStudentRec[]> block(new TStudentRec[kBlockRecords]);
     journal.seek(0);
     std::int64_t base = 0;
@@ -65,18 +62,9 @@ std::int64_t findFirst(RecordFile &journal, const Match &match, TStudentRec &rec
 
 void openJournal(RecordFile &journal)
 {
-    if (!fileExists(journal.name())) {
-        // O_CREAT without O_TRUNC: of two registrations that both found no
-        // journal, the later one must not empty what the first has appended.
-        int fd;
-        do {
-            fd = ::open(journal.name().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0)
-            throw EInOutError(ioCodeFromErrno(errno));
-        ::close(fd);
-    }
-    journal.openExisting(kStudentRecSize);
+    // Never emptied: of two registrations that both found no journal, the
+    // later one must not empty what the first has appended.
+    journal.openOrCreate(kStudentRecSize);
 }
 
 Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec &rec,

@@ -12,6 +12,7 @@
 // both get their record, and a whole-journal rewrite by the teacher's program
 // (which takes the same lock) never interleaves with a search or a write-back.
 // Under the lock nothing can change the file, so the search reads it in blocks.
+// A journal past its bound (records.h) is refused before the search reads it.
 #pragma once
 
 #include "recordfile.h"

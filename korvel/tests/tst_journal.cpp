@@ -466,6 +466,51 @@ private slots:
         QCOMPARE(codesOf(readRecords<TStudentRec>(w.file(QStringLiteral("Students.DAT")))), texts({"101", "102"}));
     }
 
+    // A journal that is no regular file, or holds far more records than any
+    // lab's, is refused on entering the tab with its name and the reason,
+    // before anything is read or written; the journal stays closed.
+    void refusedJournal_data()
+    {
+        QTest::addColumn<QString>("kind"); // as labtest::plantFile
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a FIFO") << "fifo" << "it is not a regular file";
+        QTest::newRow("a link to /dev/zero") << "link to /dev/zero" << "it is not a regular file";
+        QTest::newRow("200001 records") << "records 200001"
+                                        << "it holds more than 200000 records, the most that a journal may have";
+    }
+    void refusedJournal()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        Window w;
+        const QString path = w.file(QStringLiteral("Students.DAT"));
+        QVERIFY(labtest::plantFile(path, kind, int(records::kStudentRecSize)));
+        const QString before = labtest::entryState(path);
+        w.selectTab(1);
+        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("Cannot open file %1: %2.").arg(path, why)});
+        QVERIFY(!w.form.StudFile.isOpen());
+        QCOMPARE(labtest::entryState(path), before);
+    }
+
+    // The open journal grew past any lab's (a careless copy into it):
+    // "Записать", which reads it whole for the merge, is refused before it
+    // reads, and the journal stays as it stands.
+    void journalGrownPastTheBoundIsNotRewritten()
+    {
+        Journal j(3);
+        j.run(QStringLiteral("row:2"));
+        j.run(QStringLiteral("code:222"));
+        QVERIFY(QFile(j.file(QStringLiteral("Students.DAT"))).resize(200001 * qint64(records::kStudentRecSize)));
+        const QByteArray grown = labtest::readBytes(j.file(QStringLiteral("Students.DAT")));
+        j.run(QStringLiteral("save"));
+        QCOMPARE(j.dialogs.texts(),
+                 QStringList{QStringLiteral("Cannot read file %1: it holds more than 200000 records, the most that a "
+                                            "journal may have.")
+                                 .arg(j.file(QStringLiteral("Students.DAT")))});
+        QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), grown);
+        QCOMPARE(QDir::current().entryList({QStringLiteral("*.rewrite*")}, QDir::Files), QStringList());
+    }
+
     // "Записать" at the file-size limit (as a full disk): the copy cannot be
     // written, so the journal stays as it was and the box says "Disk full."; the
     // grid still holds every row, so the next "Записать" writes them all.

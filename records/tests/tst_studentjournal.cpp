@@ -419,6 +419,49 @@ private slots:
         QCOMPARE(f.position(), 1);
     }
 
+    // A journal or question file that grew past its bound while it was open is
+    // refused by each step that would read it whole, before it reads; the file
+    // is left as it stands.
+    void stepsRefuseAFileGrownPastItsBound_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("registration") << "registration";
+        QTest::newRow("write-back after the records moved") << "write-back";
+        QTest::newRow("question draw") << "draw";
+    }
+    void stepsRefuseAFileGrownPastItsBound()
+    {
+        QFETCH(QString, step);
+        const bool questions = step == QLatin1String("draw");
+        const char *name = questions ? kQuestFile1 : kStudentsFile;
+        const std::int64_t bound = questions ? kMaxQuestionRecords : kMaxStudentRecords;
+        const std::size_t size = questions ? kQuestionRecSize : kStudentRecSize;
+        QVERIFY(labtest::writeBytes(QString::fromLatin1(name), bytesOf(student("Иванов И.И.", "111"))
+                                                                   .leftJustified(int(size), '\0')));
+        RecordFile f;
+        f.bind(name);
+        f.openExisting(size);
+        QVERIFY(QFile(QString::fromLatin1(name)).resize(qint64(bound + 1) * qint64(size)));
+        const QByteArray before = labtest::readBytes(QString::fromLatin1(name));
+        const QString why = questions ? u("10000 records, the most that a question file may have")
+                                      : u("200000 records, the most that a journal may have");
+        try {
+            TStudentRec rec = student("Новиков Н.Н.", "444");
+            TQuestionRec q{};
+            if (step == QLatin1String("registration"))
+                records::registerStudent(f, 444, rec, newStudent("Новиков Н.Н.", "444"));
+            else if (step == QLatin1String("write-back"))
+                records::writeStudentBack(f, rec, field::mark(1)); // another student at the position
+            else
+                drawQuestion(f, [](std::int64_t count) { return count - 1; }, q);
+            QFAIL("not refused");
+        } catch (const EFileRefused &e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     u("Cannot read file %1/%2: it holds more than %3").arg(QDir::currentPath(), QString::fromLatin1(name), why));
+        }
+        QCOMPARE(labtest::readBytes(QString::fromLatin1(name)), before);
+    }
+
     // The code corrected in the teacher's journal, then a record before the
     // student's deleted: the second write-back finds the student by the
     // corrected code and the journal still holds the student once.

@@ -216,22 +216,33 @@ private slots:
 
     // A failed file step stops the countdown; "OK" repeats the step without
     // counting the answer again, and goes on once the file is there.
+    // Also a "Qest1.txt" that is no regular file or holds far more records
+    // than any question bank: refused at once with its name and the reason.
     void failedSecondFile_data()
     {
-        QTest::addColumn<bool>("missing");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("Qest1.txt missing") << true << u("File not found.");
-        QTest::newRow("Qest1.txt empty") << false << u("Read beyond end of file.");
+        QTest::addColumn<QString>("kind"); // "missing", "empty", or as labtest::plantFile
+        QTest::addColumn<QString>("error"); // <path>: the file's full path
+        QTest::newRow("Qest1.txt missing") << "missing" << u("File not found.");
+        QTest::newRow("Qest1.txt empty") << "empty" << u("Read beyond end of file.");
+        const QString notRegular = u("Cannot open file <path>: it is not a regular file.");
+        QTest::newRow("Qest1.txt a FIFO") << "fifo" << notRegular;
+        QTest::newRow("Qest1.txt a link to /dev/zero") << "link to /dev/zero" << notRegular;
+        QTest::newRow("Qest1.txt of 10001 records")
+            << "records 10001"
+            << u("Cannot open file <path>: it holds more than 10000 records, the most that a question file may have.");
     }
 
     void failedSecondFile()
     {
-        QFETCH(bool, missing);
+        QFETCH(QString, kind);
         QFETCH(QString, error);
-        if (missing)
-            QFile::remove(page->folder.file(QStringLiteral("Qest1.txt")));
-        else
+        const QString second = page->folder.file(QStringLiteral("Qest1.txt"));
+        error.replace(u("<path>"), QString::fromStdString(records::dataPath(records::kQuestFile2)));
+        QFile::remove(second);
+        if (kind == QLatin1String("empty"))
             page->writeQuestions(records::kQuestFile2, {});
+        else if (kind != QLatin1String("missing"))
+            QVERIFY(labtest::plantFile(second, kind, int(records::kQuestionRecSize)));
         page->open();
         page->startTest();
         for (int n = 1; n <= 5; ++n)
@@ -248,6 +259,7 @@ private slots:
         QCOMPARE(page->form->RightCount, 5);
         QCOMPARE(page->ST1()->caption(), u("Вопрос № 5"));
 
+        QFile::remove(second);
         page->writeQuestions(records::kQuestFile2, {question("B", 1)});
         page->ok();
         QCOMPARE(page->dialogs.texts().size(), 2);
