@@ -86,7 +86,6 @@ constexpr unsigned kScore = 1u << 2;
 constexpr unsigned kResult = 1u << 3;
 constexpr unsigned mark(int n) { return 1u << (3 + n); } // Mark1 to Mark6: bits 4 to 9
 constexpr unsigned kDone = 1u << 10;
-constexpr unsigned kAll = (1u << 11) - 1;
 
 // Where each field lies: its offset and its capacity (the field is one byte longer).
 struct Place {
@@ -101,7 +100,7 @@ constexpr Place kPlaces[] = {
 #undef LAB_FIELD
 constexpr std::size_t kCount = sizeof kPlaces / sizeof kPlaces[0];
 static_assert(kPlaces[kCount - 1].offset + kPlaces[kCount - 1].capacity + 1 == sizeof(TStudentRec));
-static_assert(kAll == (1u << kCount) - 1);
+static_assert(kDone == 1u << (kCount - 1));
 } // namespace field
 
 // `onto` with the fields of `mask` taken whole from `from`: the length byte and
