@@ -103,10 +103,11 @@ private:
     toolkit::TStringGrid *grid_;
 };
 
-// Every whole record of the open file, from record 0.
+// Every whole record of the open file, from record 0; a file grown past any
+// journal is refused before it is read.
 std::vector<TStudentRec> readAll(records::RecordFile &file)
 {
-    std::vector<TStudentRec> all(static_cast<std::size_t>(file.recordCount()));
+    std::vector<TStudentRec> all(static_cast<std::size_t>(file.recordCountWithinBound()));
     file.seek(0);
     if (!all.empty())
         all.resize(file.readMany(all.data(), all.size()));

@@ -5,7 +5,8 @@
 // record leaves the position on it, and only an append leaves it at the end.
 // Insert and delete rewrite the file whole under its exclusive lock, through the
 // safe rewrite of records/: a full copy next to the file first, so a write that
-// fails in the middle loses no question, and files of any length are served.
+// fails in the middle loses no question; a file past the bound of records.h is
+// refused, not read.
 // Opening a file first offers back the copy of an interrupted rewrite of it.
 #include "form1.h"
 #include "restorecopy.h"
@@ -33,10 +34,11 @@ QString textOf(const records::ShortString<255> &s)
     return QString::fromStdString(s.text());
 }
 
-// Every record of the open file, read from the start in one go.
+// Every record of the open file, read from the start in one go; a file grown
+// past any question file is refused before it is read.
 std::vector<records::TQuestionRec> allQuestions(records::RecordFile &file)
 {
-    const std::int64_t n = file.recordCount();
+    const std::int64_t n = file.recordCountWithinBound();
     std::vector<records::TQuestionRec> all(static_cast<std::size_t>(n));
     file.seek(0);
     all.resize(n > 0 ? file.readMany(all.data(), all.size()) : 0);

@@ -37,4 +37,6 @@ int ioCodeFromErrno(int err)
 
 EInOutError::EInOutError(int code) : std::runtime_error(ioErrorText(code)), code_(code) {}
 
+EInOutError::EInOutError(int code, const std::string &text) : std::runtime_error(text), code_(code) {}
+
 } // namespace records

@@ -34,6 +34,8 @@ int ioCodeFromErrno(int err);
 class EInOutError : public std::runtime_error {
 public:
     explicit EInOutError(int code);
+    // An error of that code whose text says more than the code's own.
+    EInOutError(int code, const std::string &text);
     int code() const noexcept { return code_; }
 
 private:

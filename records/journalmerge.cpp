@@ -3,7 +3,6 @@
 #include "integertext.h"
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,22 +10,8 @@
 namespace records {
 namespace {
 
-struct Field {
-    std::size_t offset;
-    std::size_t capacity;
-};
-
-#define LAB_FIELD(name) Field{offsetof(TStudentRec, name), sizeof(TStudentRec::name) - 1}
-constexpr Field kFields[] = {
-    LAB_FIELD(FIO),   LAB_FIELD(Shifr), LAB_FIELD(Score), LAB_FIELD(Result), LAB_FIELD(Mark1), LAB_FIELD(Mark2),
-    LAB_FIELD(Mark3), LAB_FIELD(Mark4), LAB_FIELD(Mark5), LAB_FIELD(Mark6),  LAB_FIELD(Done),
-};
-#undef LAB_FIELD
-constexpr std::size_t kFieldCount = sizeof kFields / sizeof kFields[0];
-static_assert(kFields[kFieldCount - 1].offset + kFields[kFieldCount - 1].capacity + 1 == sizeof(TStudentRec));
-
 // The text of a field as it is shown: at most its capacity, whatever the length byte says.
-std::string_view textOf(const TStudentRec &rec, const Field &f)
+std::string_view textOf(const TStudentRec &rec, const field::Place &f)
 {
     const auto *p = reinterpret_cast<const char *>(&rec) + f.offset;
     const std::size_t length = static_cast<unsigned char>(p[0]);
@@ -43,27 +28,13 @@ std::string codeKey(const TStudentRec &rec)
     return "=" + std::string(shifr);
 }
 
-// The base record with the teacher's changed fields, whole (length and all the
-// bytes behind it), laid over `onto`.
-TStudentRec withChanges(const TStudentRec &onto, const TStudentRec &teacher, unsigned changed)
-{
-    TStudentRec out;
-    std::memcpy(&out, &onto, sizeof out);
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (changed & (1u << i))
-            std::memcpy(reinterpret_cast<char *>(&out) + kFields[i].offset,
-                        reinterpret_cast<const char *>(&teacher) + kFields[i].offset, kFields[i].capacity + 1);
-    }
-    return out;
-}
-
 } // namespace
 
 unsigned changedFields(const TStudentRec &a, const TStudentRec &b)
 {
     unsigned mask = 0;
-    for (std::size_t i = 0; i < kFieldCount; ++i)
-        if (textOf(a, kFields[i]) != textOf(b, kFields[i]))
+    for (std::size_t i = 0; i < field::kCount; ++i)
+        if (textOf(a, field::kPlaces[i]) != textOf(b, field::kPlaces[i]))
             mask |= 1u << i;
     return mask;
 }
@@ -112,9 +83,9 @@ JournalMerge mergeJournal(const std::vector<TStudentRec> &base, const std::vecto
             const unsigned changed = changedFields(grid[k], base[std::size_t(b)]);
             const std::int64_t f = inFile[std::size_t(b)];
             if (f >= 0)
-                out.records.push_back(withChanges(file[std::size_t(f)], grid[k], changed));
+                out.records.push_back(withFields(file[std::size_t(f)], grid[k], changed));
             else if (changed != 0)
-                out.records.push_back(withChanges(base[std::size_t(b)], grid[k], changed));
+                out.records.push_back(withFields(base[std::size_t(b)], grid[k], changed));
             else
                 continue;
         }

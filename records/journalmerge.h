@@ -42,9 +42,9 @@ struct JournalMerge {
 JournalMerge mergeJournal(const std::vector<TStudentRec> &base, const std::vector<TStudentRec> &file,
                           const std::vector<TStudentRec> &grid, const std::vector<std::int64_t> &rowBase);
 
-// The fields whose texts differ: bit i for the i-th field in the record's own
-// order (FIO 0, Shifr 1, Score 2, Result 3, Mark1 to Mark6 4 to 9, Done 10).
-// The bytes behind a text do not count.
+// The fields whose texts differ, as a mask of records::field bits (FIO 0,
+// Shifr 1, Score 2, Result 3, Mark1 to Mark6 4 to 9, Done 10). The bytes behind
+// a text do not count.
 unsigned changedFields(const TStudentRec &a, const TStudentRec &b);
 
 } // namespace records

@@ -6,7 +6,7 @@ std::int64_t drawQuestion(RecordFile &file, const std::function<std::int64_t(std
                           TQuestionRec &rec)
 {
     FileLock hold(file, LockKind::Shared);
-    const std::int64_t index = pick(file.recordCount());
+    const std::int64_t index = pick(file.recordCountWithinBound());
     file.seek(index);
     file.read(&rec);
     return index;

@@ -17,7 +17,8 @@ namespace records {
 // test's random draw: 0 to count - 1, and 0 for an empty file), moves there and
 // reads that record into `rec`, all under the shared lock. Returns the record
 // number; the position is left behind the record. An empty file fails with
-// "Read beyond end of file" (100).
+// "Read beyond end of file" (100); a file grown past its bound since it was
+// opened is refused (EFileRefused) before the draw.
 std::int64_t drawQuestion(RecordFile &file, const std::function<std::int64_t(std::int64_t count)> &pick,
                           TQuestionRec &rec);
 

@@ -1,6 +1,7 @@
 #include "recordfile.h"
 
 #include "datafiles.h"
+#include "records.h"
 
 #include <atomic>
 #include <cerrno>
@@ -19,6 +20,26 @@ std::atomic<std::chrono::milliseconds::rep> lockWaitMs{5000};
 std::string pathOf(const std::string &name)
 {
     return !name.empty() && name.front() == '/' ? name : dataPath(name);
+}
+
+const char *const kNotRegular = "it is not a regular file";
+
+std::string beyondBound(const RecordBound &bound)
+{
+    return "it holds more than " + std::to_string(bound.records) + " records, the most that " + bound.fileKind
+         + " may have";
+}
+
+EFileRefused refusal(const char *step, const std::string &name, const std::string &why)
+{
+    return EFileRefused(std::string("Cannot ") + step + " file " + pathOf(name) + ": " + why);
+}
+
+// Closes a file that is not taken and raises the refusal.
+[[noreturn]] void refuse(int fd, const std::string &name, const std::string &why)
+{
+    ::close(fd);
+    throw refusal("open", name, why);
 }
 
 void onLockTimer(int) {}
@@ -138,11 +159,15 @@ void RecordFile::open(int flags, std::size_t recordSize)
         ::close(fd_);
         fd_ = -1;
     }
+    // Without blocking: a FIFO or a device under the name opens at once, and is
+    // refused below; no terminal becomes the program's.
     int fd;
     do {
-        fd = ::open(name_.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(name_.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        if (errno == EISDIR)
+            throw refusal("open", name_, kNotRegular);
         // A missing folder in the path is told apart from a missing file.
         const std::size_t slash = name_.rfind('/');
         struct stat dir;
@@ -151,13 +176,26 @@ void RecordFile::open(int flags, std::size_t recordSize)
             throw EInOutError(kPathNotFound);
         fail(errno);
     }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const auto giveUp = [fd] {
+        const int err = errno;
         ::close(fd);
-        fail(EISDIR);
-    }
+        fail(err);
+    };
+    const std::size_t size = recordSize > 0 ? recordSize : 1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        giveUp();
+    if (!S_ISREG(st.st_mode))
+        refuse(fd, name_, kNotRegular);
+    const RecordBound bound = recordBound(size);
+    if (bound.records > 0 && static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(size) > bound.records)
+        refuse(fd, name_, beyondBound(bound));
+    // A regular file is read and written as it would be without the flag.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        giveUp();
     fd_ = fd;
-    size_ = recordSize > 0 ? recordSize : 1;
+    size_ = size;
 }
 
 void RecordFile::openExisting(std::size_t recordSize)
@@ -168,6 +206,11 @@ void RecordFile::openExisting(std::size_t recordSize)
 void RecordFile::createOrEmpty(std::size_t recordSize)
 {
     open(O_RDWR | O_CREAT | O_TRUNC, recordSize);
+}
+
+void RecordFile::openOrCreate(std::size_t recordSize)
+{
+    open(O_RDWR | O_CREAT, recordSize);
 }
 
 void RecordFile::seek(std::int64_t record)
@@ -193,6 +236,15 @@ std::int64_t RecordFile::recordCount() const
     if (::fstat(fd_, &st) != 0)
         fail(errno);
     return static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(size_);
+}
+
+std::int64_t RecordFile::recordCountWithinBound() const
+{
+    const std::int64_t count = recordCount();
+    const RecordBound bound = recordBound(size_);
+    if (bound.records > 0 && count > bound.records)
+        throw refusal("read", name_, beyondBound(bound));
+    return count;
 }
 
 bool RecordFile::eof() const

@@ -7,6 +7,11 @@
 // reports a failure as EInOutError with the code of the record-file table. Every
 // operation but bind and open on a file that is not open fails with 103.
 //
+// Opening never waits on what stands under the name, and takes only a regular
+// file of at most its bound of records (records.h): a FIFO, a device, a folder
+// (also behind a link) or a file far beyond any lab's is refused with
+// EFileRefused before anything is read or written, and the variable stays bound.
+//
 // The file is shared: both programs may hold it open for reading and writing.
 // Where a guard is wanted, lock() takes an advisory lock on the whole file; the
 // lock belongs to this open file, so two RecordFiles on one file exclude each
@@ -37,6 +42,15 @@ private:
     std::string message_;
 };
 
+// A file that the programs do not take: anything but a regular file, or more
+// records than its bound. Code 5, as a file that the system refuses; the text
+// names the file and says why, as the document loader words its refusals:
+// "Cannot open file <path>: it is not a regular file".
+class EFileRefused : public EInOutError {
+public:
+    explicit EFileRefused(const std::string &text) : EInOutError(kAccessDenied, text) {}
+};
+
 // How long lock() waits for a lock that another program holds (5 seconds unless
 // changed). Returns the previous limit; tests shorten it.
 std::chrono::milliseconds setLockWait(std::chrono::milliseconds limit);
@@ -55,12 +69,19 @@ public:
 
     void openExisting(std::size_t recordSize);
     void createOrEmpty(std::size_t recordSize);
+    // Opens the file, creating it empty when there is none; an existing file is
+    // never emptied.
+    void openOrCreate(std::size_t recordSize);
     bool isOpen() const { return fd_ >= 0; }
     std::size_t recordSize() const { return size_; }
 
     void seek(std::int64_t record);
     std::int64_t position() const;
     std::int64_t recordCount() const;
+    // The record count for a step that reads the whole file: a file that has
+    // grown past its bound since it was opened is refused (EFileRefused "Cannot
+    // read file <path>: ..."), before anything is read.
+    std::int64_t recordCountWithinBound() const;
     bool eof() const;
 
     // Reads the record at the position into buffer (recordSize() bytes).

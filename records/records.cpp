@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace records {
@@ -45,6 +46,28 @@ void setNewStudentValues(TStudentRec &rec)
     for (int n = 1; n <= 6; ++n)
         rec.mark(n).setText(words::kMarkOpen);
     rec.Done.setText("");
+}
+
+RecordBound recordBound(std::size_t recordSize)
+{
+    switch (recordSize) {
+    case kStudentRecSize: return {kMaxStudentRecords, "a journal"};
+    case kQuestionRecSize: return {kMaxQuestionRecords, "a question file"};
+    default: return {0, ""};
+    }
+}
+
+TStudentRec withFields(const TStudentRec &onto, const TStudentRec &from, unsigned mask)
+{
+    TStudentRec out;
+    std::memcpy(&out, &onto, sizeof out);
+    for (std::size_t i = 0; i < field::kCount; ++i) {
+        const field::Place &f = field::kPlaces[i];
+        if (mask & (1u << i))
+            std::memcpy(reinterpret_cast<char *>(&out) + f.offset, reinterpret_cast<const char *>(&from) + f.offset,
+                        f.capacity + 1);
+    }
+    return out;
 }
 
 bool allMarksMeasured(const TStudentRec &rec)

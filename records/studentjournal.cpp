@@ -1,14 +1,9 @@
 #include "studentjournal.h"
 
-#include "datafiles.h"
 #include "integertext.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <limits>
 #include <memory>
-#include <unistd.h>
 
 namespace records {
 namespace {
@@ -44,6 +39,7 @@ inline bool hasCode(const TStudentRec &r, std::int32_t code)
 template <typename Match>
 std::int64_t findFirst(RecordFile &journal, const Match &match, TStudentRec &rec)
 {
+    journal.recordCountWithinBound(); // nothing of a file beyond any journal is read
     std::unique_ptr<TStudentRec[]> block(new TStudentRec[kBlockRecords]);
     journal.seek(0);
     std::int64_t base = 0;
@@ -66,18 +62,9 @@ std::int64_t findFirst(RecordFile &journal, const Match &match, TStudentRec &rec
 
 void openJournal(RecordFile &journal)
 {
-    if (!fileExists(journal.name())) {
-        // O_CREAT without O_TRUNC: of two registrations that both found no
-        // journal, the later one must not empty what the first has appended.
-        int fd;
-        do {
-            fd = ::open(journal.name().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0)
-            throw EInOutError(ioCodeFromErrno(errno));
-        ::close(fd);
-    }
-    journal.openExisting(kStudentRecSize);
+    // Never emptied: of two registrations that both found no journal, the
+    // later one must not empty what the first has appended.
+    journal.openOrCreate(kStudentRecSize);
 }
 
 Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec &rec,
@@ -93,7 +80,7 @@ Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec
     return Registration::Appended;
 }
 
-std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec)
+std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec, unsigned fields)
 {
     FileLock hold(journal, LockKind::Exclusive);
     const std::string_view shifr = rec.Shifr.bytes();
@@ -115,12 +102,11 @@ std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec)
         if (!stored)
             at = journal.recordCount();
     }
-    if (stored) {
-        // The program never changes a student's name or code; the journal's
-        // (perhaps the teacher's correction) stays, and the next look-up uses it.
-        rec.FIO = there.FIO;
-        rec.Shifr = there.Shifr;
-    }
+    // Over the stored record only the step's fields change: whatever the
+    // teacher corrected in the others meanwhile stays. The name and the code
+    // the program never changes; the journal's stay, and the next look-up uses them.
+    if (stored)
+        rec = withFields(there, rec, fields & ~(field::kFIO | field::kShifr));
     journal.seek(at);
     journal.write(&rec);
     journal.seek(at);

@@ -12,6 +12,7 @@
 // both get their record, and a whole-journal rewrite by the teacher's program
 // (which takes the same lock) never interleaves with a search or a write-back.
 // Under the lock nothing can change the file, so the search reads it in blocks.
+// A journal past its bound (records.h) is refused before the search reads it.
 #pragma once
 
 #include "recordfile.h"
@@ -41,15 +42,20 @@ enum class Registration { Found, Appended };
 Registration registerStudent(RecordFile &journal, std::int32_t code, TStudentRec &rec,
                              const std::function<void(TStudentRec &)> &makeNew);
 
-// Writes `rec` back as the student's record, under the exclusive lock, and
-// leaves the position on it. The record at the position is overwritten when it
-// is still the same student: the same name (not empty) or the same code (the
-// teacher may have corrected the other one). Otherwise (the teacher's program rewrote the
-// journal and the records moved) the student is looked up again by the code and
-// overwritten where the record stands now, and appended only when it is gone.
-// Over a stored record the name and the code stay as the journal holds them, and
-// `rec` takes them too: only the score, the verdict, the marks and the
-// completion word come from `rec`. Returns the record number written.
-std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec);
+// Writes the student's record back after a step of the test or the bench,
+// under the exclusive lock, and leaves the position on it. `fields` (a mask of
+// records::field bits) are the fields that the program has set since its last
+// write-back: the score and the verdict at the test's end, a mark and the
+// completion word after a measurement. The record at the position is the
+// student's when it is still the same student: the same name (not empty) or
+// the same code (the teacher may have corrected the other one). Otherwise (the
+// teacher's program rewrote the journal and the records moved) the student is
+// looked up again by the code. The stored record is read afresh under the lock,
+// and only `fields` of it take `rec`'s bytes (the length and every byte behind
+// it), never the name or the code: what the teacher corrected in the other
+// fields meanwhile stays. A student no longer in the journal is appended whole
+// from `rec`. Either way `rec` then holds the record as written. Returns the
+// record number written.
+std::int64_t writeStudentBack(RecordFile &journal, TStudentRec &rec, unsigned fields);
 
 } // namespace records

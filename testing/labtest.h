@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -78,6 +80,47 @@ inline bool setReadOnly(const QString &path, bool readOnly)
     if (::geteuid() == 0)
         immutable(false);
     return ::chmod(p.constData(), 0644) == 0;
+}
+
+// Puts in place of a data file at `path` what a test names: "fifo", "folder",
+// "link to <target>", or "records <n>" (with "+<bytes>": and a partial record
+// of that many bytes), a sparse file of n records of `recordSize` bytes that
+// takes no room on the disk.
+inline bool plantFile(const QString &path, const QString &kind, int recordSize = 1)
+{
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("folder"))
+        return QDir().mkdir(path);
+    if (kind.startsWith(QLatin1String("link to "))) {
+        // A device that something on the machine has replaced by a file would
+        // be written: refuse the set-up rather than that.
+        const QString target = kind.mid(8);
+        struct stat st {};
+        if (target.startsWith(QLatin1String("/dev/"))
+            && (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISCHR(st.st_mode)))
+            return false;
+        return QFile::link(target, path);
+    }
+    if (!kind.startsWith(QLatin1String("records ")))
+        return false;
+    const QStringList n = kind.mid(8).split(QLatin1Char('+'));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && f.resize(n[0].toLongLong() * recordSize + n.value(1).toLongLong());
+}
+
+// What stands at a path, as far as a test can see that nothing touched it:
+// link or not, its kind, its size and its time of change (a link's target's).
+inline QString entryState(const QString &path)
+{
+    const QFileInfo i(path);
+    return QStringLiteral("link %1, file %2, folder %3, %4 bytes, changed %5")
+        .arg(i.isSymLink())
+        .arg(i.isFile())
+        .arg(i.isDir())
+        .arg(i.size())
+        .arg(i.lastModified().toMSecsSinceEpoch());
 }
 
 // A journal record with this name and code and the new-record values, whose

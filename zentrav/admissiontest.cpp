@@ -78,6 +78,7 @@ void TForm1::EndTest()
     const bool passed = RightCount >= kPassMark;
     StudRec.Result.setText(passed ? records::words::kCredited : records::words::kFailed);
     StudRec.Score.setText(toolkit::IntToStr(RightCount).toStdString());
+    pendingFields_ |= records::field::kScore | records::field::kResult;
     WriteStudentBack();
 
     const QString told = QStringLiteral("Правильных ответов - ") + toolkit::IntToStr(RightCount);

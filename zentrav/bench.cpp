@@ -151,6 +151,7 @@ void TForm1::CheckWorkDone()
     if (!records::allMarksMeasured(StudRec))
         return;
     StudRec.Done.setText(records::words::kWorkDone);
+    pendingFields_ |= records::field::kDone;
     toolkit::showInformation(text("Лабораторная работа выполнена."));
 }
 
@@ -168,6 +169,7 @@ void TForm1::SaveStudRec()
 void TForm1::MeasureParameter(int mark, const QString &message)
 {
     StudRec.mark(mark).setText(records::words::kMarkMeasured);
+    pendingFields_ |= records::field::mark(mark);
     toolkit::showInformation(message);
     CheckWorkDone();
     SaveStudRec();

@@ -85,8 +85,11 @@ public:
     void CheckWorkDone();
     void SaveStudRec();
 
-    // Writes StudRec back over the student's record under the journal's lock,
-    // finding the record again by the code when the journal has changed under us.
+    // Writes the fields that the test and the bench have set in StudRec since
+    // the last write-back over the student's record, under the journal's lock,
+    // finding the record again by the code when the journal has changed under
+    // us; every other field keeps what the journal holds (the teacher's
+    // corrections), and StudRec takes it.
     void WriteStudentBack();
 
     // Starts the theory page's browser engine in the background (idle time
@@ -120,6 +123,9 @@ private:
     // The test's steps (registration.cpp, admissiontest.cpp).
     void DrawQuestion();
     void EndTest();
+    // The fields of StudRec (records::field bits) set since the last write-back
+    // that went through: a failed write-back leaves them for the next one.
+    unsigned pendingFields_ = 0;
     // The question whose answer NextQuestion has counted: a call repeated after
     // a failed file step goes on with the steps but does not count it again.
     int countedQuestNo_ = 0;

@@ -71,6 +71,7 @@ void TForm1::BitBtn4Click()
         rec.FIO.setText(typedName.toStdString());
         records::setNewStudentValues(rec);
     });
+    pendingFields_ = 0; // StudRec is the journal's record now
 
     QuestFile.bind(records::dataPath(records::kQuestFile1));
     QuestFile.openExisting(records::kQuestionRecSize);
@@ -103,7 +104,8 @@ void TForm1::DrawQuestion()
 
 void TForm1::WriteStudentBack()
 {
-    records::writeStudentBack(StudFile, StudRec);
+    records::writeStudentBack(StudFile, StudRec, pendingFields_);
+    pendingFields_ = 0;
 }
 
 } // namespace zentrav

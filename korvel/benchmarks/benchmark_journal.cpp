@@ -102,7 +102,7 @@ void zentravWrites(int &next)
     TStudentRec rec{};
     records::registerStudent(z, 100000 + 5000, rec, [](TStudentRec &) {});
     rec.Mark3.setText(records::words::kMarkMeasured);
-    records::writeStudentBack(z, rec);
+    records::writeStudentBack(z, rec, records::field::mark(3));
     const int code = next++;
     records::registerStudent(z, code, rec, [code](TStudentRec &r) {
         r.Shifr.setText(std::to_string(code));

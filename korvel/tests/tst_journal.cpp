@@ -132,7 +132,7 @@ struct Journal : Window {
             if (records::registerStudent(other, 102, rec, [](TStudentRec &) {}) != records::Registration::Found)
                 QFAIL("102 is not in the journal");
             returningStudent102(rec);
-            records::writeStudentBack(other, rec);
+            records::writeStudentBack(other, rec, kReturningStudentFields);
         } else if (what == QLatin1String("remove 101")) {
             // Another teacher's window deleted the first record: the others moved up.
             const std::vector<TStudentRec> all = students(3);
@@ -148,6 +148,8 @@ struct Journal : Window {
         r.FIO.setText("Новиков Н.Н.");
         records::setNewStudentValues(r);
     }
+    static constexpr unsigned kReturningStudentFields =
+        records::field::kScore | records::field::kResult | records::field::mark(1);
     static void returningStudent102(TStudentRec &r)
     {
         r.Score.setText("5");
@@ -512,6 +514,51 @@ private slots:
         QCOMPARE(labtest::readBytes(journal), bytes);
     }
 
+    // A journal that is no regular file, or holds far more records than any
+    // lab's, is refused on entering the tab with its name and the reason,
+    // before anything is read or written; the journal stays closed.
+    void refusedJournal_data()
+    {
+        QTest::addColumn<QString>("kind"); // as labtest::plantFile
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a FIFO") << "fifo" << "it is not a regular file";
+        QTest::newRow("a link to /dev/zero") << "link to /dev/zero" << "it is not a regular file";
+        QTest::newRow("200001 records") << "records 200001"
+                                        << "it holds more than 200000 records, the most that a journal may have";
+    }
+    void refusedJournal()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        Window w;
+        const QString path = w.file(QStringLiteral("Students.DAT"));
+        QVERIFY(labtest::plantFile(path, kind, int(records::kStudentRecSize)));
+        const QString before = labtest::entryState(path);
+        w.selectTab(1);
+        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("Cannot open file %1: %2.").arg(path, why)});
+        QVERIFY(!w.form.StudFile.isOpen());
+        QCOMPARE(labtest::entryState(path), before);
+    }
+
+    // The open journal grew past any lab's (a careless copy into it):
+    // "Записать", which reads it whole for the merge, is refused before it
+    // reads, and the journal stays as it stands.
+    void journalGrownPastTheBoundIsNotRewritten()
+    {
+        Journal j(3);
+        j.run(QStringLiteral("row:2"));
+        j.run(QStringLiteral("code:222"));
+        QVERIFY(QFile(j.file(QStringLiteral("Students.DAT"))).resize(200001 * qint64(records::kStudentRecSize)));
+        const QByteArray grown = labtest::readBytes(j.file(QStringLiteral("Students.DAT")));
+        j.run(QStringLiteral("save"));
+        QCOMPARE(j.dialogs.texts(),
+                 QStringList{QStringLiteral("Cannot read file %1: it holds more than 200000 records, the most that a "
+                                            "journal may have.")
+                                 .arg(j.file(QStringLiteral("Students.DAT")))});
+        QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), grown);
+        QCOMPARE(QDir::current().entryList({QStringLiteral("*.rewrite*")}, QDir::Files), QStringList());
+    }
+
     // "Записать" at the file-size limit (as a full disk): the copy cannot be
     // written, so the journal stays as it was and the box says "Disk full."; the
     // grid still holds every row, so the next "Записать" writes them all.
@@ -567,7 +614,7 @@ private slots:
                 ::fcntl(probe, F_OFD_GETLK, &fl);
                 lockSeen = fl.l_type;
                 if (!writer.joinable())
-                    writer = std::thread([&] { records::writeStudentBack(zentrav, theirs); });
+                    writer = std::thread([&] { records::writeStudentBack(zentrav, theirs, records::field::mark(1)); });
             });
             if (!gate.ok()) {
                 ::close(probe);
@@ -722,6 +769,32 @@ private slots:
         const QByteArray written = labtest::readBytes(j.file(QStringLiteral("Students.DAT")));
         j.run(QStringLiteral("save"));
         QCOMPARE(labtest::readBytes(j.file(QStringLiteral("Students.DAT"))), written);
+    }
+
+    // A returning student registered before the teacher corrected the
+    // student's score and mark in the grid and saved: the student's next
+    // measurement writes its own mark and keeps both corrections.
+    void teachersCorrectionsSurviveZentrav()
+    {
+        Journal j(3);
+        records::RecordFile zentrav;
+        zentrav.bind(records::kStudentsFile);
+        records::openJournal(zentrav);
+        TStudentRec rec{};
+        QVERIFY(records::registerStudent(zentrav, 102, rec, [](TStudentRec &) {}) == records::Registration::Found);
+
+        for (const char *step : {"row:2", "cell:3:9", "cell:8:+", "save"})
+            j.run(QString::fromLatin1(step));
+        QCOMPARE(j.dialogs.texts(), QStringList());
+        const std::vector<TStudentRec> saved = j.stored();
+        QCOMPARE(saved[1].Score.text(), std::string("9"));
+        QCOMPARE(saved[1].Mark4.text(), std::string("+"));
+
+        rec.Mark2.setText(records::words::kMarkMeasured);
+        QCOMPARE(records::writeStudentBack(zentrav, rec, records::field::mark(2)), 1);
+        std::vector<TStudentRec> expected = saved;
+        expected[1].Mark2.setText(records::words::kMarkMeasured);
+        QCOMPARE(korveltest::bytesOfAll(j.stored()), korveltest::bytesOfAll(expected));
     }
 
     // Another program holds the journal's lock: after a bounded wait the action

@@ -255,6 +255,59 @@ private slots:
         QCOMPARE(w.ui->EQ->text(), QStringLiteral("r2"));
     }
 
+    // A question file that is no regular file, or holds far more records than
+    // any question bank, is refused at "Открыть файл" with its name and the
+    // reason, before anything is read or written; the file stays closed.
+    void refusedQuestionFile_data()
+    {
+        QTest::addColumn<QString>("kind"); // as labtest::plantFile
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a FIFO") << "fifo" << "it is not a regular file";
+        QTest::newRow("a link to /dev/zero") << "link to /dev/zero" << "it is not a regular file";
+        QTest::newRow("a folder") << "folder" << "it is not a regular file";
+        QTest::newRow("10001 records") << "records 10001"
+                                       << "it holds more than 10000 records, the most that a question file may have";
+    }
+    void refusedQuestionFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        Window w;
+        const QString path = w.file(QStringLiteral("Qest.txt"));
+        QVERIFY(labtest::plantFile(path, kind, int(records::kQuestionRecSize)));
+        const QString before = labtest::entryState(path);
+        w.ui->BBOpenF->click();
+        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("Cannot open file %1: %2.").arg(path, why)});
+        QVERIFY(!w.form.QuestFileOpen);
+        QVERIFY(!w.form.QuestFile.isOpen());
+        QCOMPARE(labtest::entryState(path), before);
+    }
+
+    // The open file grew past any question bank (a careless copy into it):
+    // "Удалить" and "Вставить", which rewrite it whole, are refused before
+    // they read it, and the file stays as it stands.
+    void fileGrownPastTheBoundIsNotRewritten_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("Удалить") << texts({"delete:yes"});
+        QTest::newRow("Вставить") << texts({"new", "type:N", "insert"});
+    }
+    void fileGrownPastTheBoundIsNotRewritten()
+    {
+        QFETCH(QStringList, steps);
+        Editor e(3);
+        QVERIFY(QFile(e.file(QStringLiteral("Qest.txt"))).resize(10001 * qint64(records::kQuestionRecSize)));
+        const QByteArray grown = labtest::readBytes(e.file(QStringLiteral("Qest.txt")));
+        for (const QString &step : steps)
+            e.run(step);
+        QCOMPARE(e.dialogs.texts().last(),
+                 QStringLiteral("Cannot read file %1: it holds more than 10000 records, the most that a question "
+                                "file may have.")
+                     .arg(e.file(QStringLiteral("Qest.txt"))));
+        QCOMPARE(labtest::readBytes(e.file(QStringLiteral("Qest.txt"))), grown);
+        QCOMPARE(QDir::current().entryList({QStringLiteral("*.rewrite*")}, QDir::Files), QStringList());
+    }
+
     void closeDropsEditsAndReopensOnRecordZero()
     {
         Editor e(3);

@@ -179,8 +179,13 @@ void registrationAndWriteBack(const std::uint8_t *data, std::size_t size)
 
     rec.Mark1.setText("+");
     rec.Done.setText("1");
-    check(writeStudentBack(f, rec) == static_cast<std::int64_t>(at));
+    const unsigned set = field::mark(1) | field::kDone;
+    const TStudentRec measured = rec;
+    check(writeStudentBack(f, rec, set) == static_cast<std::int64_t>(at));
     f.close();
+    // A stored record keeps every field but the two set, bytes and all.
+    if (r == Registration::Found)
+        check(sameBytes(rec, withFields(journal[holder], measured, set)));
 
     const std::vector<char> after = readFile(path);
     const std::size_t stored = r == Registration::Found ? count : count + 1;

@@ -87,7 +87,7 @@ Action actionNamed(const QString &name)
                     openJournal(*journal);
                     journal->seek(1);
                     TStudentRec rec = marked;
-                    writeStudentBack(*journal, rec);
+                    writeStudentBack(*journal, rec, field::mark(1));
                 },
                 labtest::bytesOf(kA) + labtest::bytesOf(marked)};
     }

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace records;
 using labtest::bytesOf;
@@ -293,6 +294,104 @@ private slots:
         }
         if (QFileInfo::exists(QStringLiteral("Students.DAT")))
             labtest::setReadOnly(QStringLiteral("Students.DAT"), false);
+    }
+
+    // What stands under the name is no regular file, or holds more records
+    // than any lab's journal or question bank: every way of opening refuses it
+    // at once, before anything is read or written, with the name and the
+    // reason, and the variable stays bound. Up to the bound a file opens.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("recordSize");
+        QTest::addColumn<QString>("why"); // empty: opened
+        const QString notRegular = QStringLiteral("it is not a regular file");
+        const QString journal = QStringLiteral("it holds more than 200000 records, the most that a journal may have");
+        const QString questions =
+            QStringLiteral("it holds more than 10000 records, the most that a question file may have");
+        QTest::newRow("a FIFO as the journal") << "fifo" << 73 << notRegular;
+        QTest::newRow("a FIFO as a question file") << "fifo" << 1288 << notRegular;
+        QTest::newRow("a link to /dev/zero") << "link to /dev/zero" << 73 << notRegular;
+        QTest::newRow("a link to /dev/null") << "link to /dev/null" << 1288 << notRegular;
+        QTest::newRow("a link to a FIFO") << "link to other" << 73 << notRegular;
+        QTest::newRow("a folder") << "folder" << 73 << notRegular;
+        QTest::newRow("200001 journal records") << "records 200001" << 73 << journal;
+        QTest::newRow("200000 journal records") << "records 200000" << 73 << QString();
+        QTest::newRow("200000 journal records and a partial one") << "records 200000+72" << 73 << QString();
+        QTest::newRow("10001 questions") << "records 10001" << 1288 << questions;
+        QTest::newRow("10000 questions") << "records 10000" << 1288 << QString();
+        QTest::newRow("other record sizes have no bound") << "records 300000" << 10 << QString();
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, recordSize);
+        QFETCH(QString, why);
+        const QString name = QStringLiteral("data");
+        if (kind == QLatin1String("link to other"))
+            QCOMPARE(::mkfifo("other", 0600), 0);
+        QVERIFY(labtest::plantFile(name, kind, recordSize));
+        const qint64 size = QFileInfo(name).size();
+        // Emptying a regular file is what create-or-empty is for; anything else is refused by it too.
+        const bool regular = kind.startsWith(QLatin1String("records"));
+        using Open = void (RecordFile::*)(std::size_t);
+        std::vector<Open> opens{&RecordFile::openExisting, &RecordFile::openOrCreate};
+        if (!regular)
+            opens.push_back(&RecordFile::createOrEmpty);
+        for (const Open open : opens) {
+            RecordFile f;
+            f.bind("data");
+            try {
+                (f.*open)(std::size_t(recordSize));
+                QVERIFY2(why.isEmpty(), "not refused");
+                QCOMPARE(f.recordCount(), size / recordSize);
+                QCOMPARE(f.recordCountWithinBound(), size / recordSize);
+            } catch (const EFileRefused &e) {
+                QVERIFY2(!why.isEmpty(), e.what());
+                QCOMPARE(e.code(), int(kAccessDenied));
+                QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot open file %1/data: %2").arg(QDir::currentPath(), why));
+                QVERIFY(!f.isOpen());
+                QCOMPARE(f.name(), std::string("data"));
+            }
+            QCOMPARE(QFileInfo(name).size(), size);
+        }
+    }
+
+    // A file opened within its bound can grow past it while it is open (a
+    // careless copy into the same file): a step that reads the whole file is
+    // refused then, before it reads; a step on one record goes on.
+    void fileGrownPastItsBound_data()
+    {
+        QTest::addColumn<int>("recordSize");
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("journal") << 73 << 200000
+                                 << "it holds more than 200000 records, the most that a journal may have";
+        QTest::newRow("question file") << 1288 << 10000
+                                       << "it holds more than 10000 records, the most that a question file may have";
+    }
+    void fileGrownPastItsBound()
+    {
+        QFETCH(int, recordSize);
+        QFETCH(int, bound);
+        QFETCH(QString, why);
+        QVERIFY(labtest::plantFile(QStringLiteral("data"), QStringLiteral("records %1").arg(bound), recordSize));
+        RecordFile f;
+        f.bind("data");
+        f.openExisting(std::size_t(recordSize));
+        QCOMPARE(f.recordCountWithinBound(), bound);
+        QVERIFY(QFile(QStringLiteral("data")).resize(qint64(bound + 1) * recordSize));
+        try {
+            f.recordCountWithinBound();
+            QFAIL("not refused");
+        } catch (const EFileRefused &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot read file %1/data: %2").arg(QDir::currentPath(), why));
+        }
+        QCOMPARE(f.recordCount(), bound + 1);
+        f.seek(bound);
+        std::vector<char> rec(std::size_t(recordSize), 'x');
+        f.read(rec.data());
+        QCOMPARE(rec, std::vector<char>(std::size_t(recordSize), '\0'));
     }
 
     void failedOpenLeavesItBound()

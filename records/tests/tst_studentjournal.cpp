@@ -58,6 +58,26 @@ std::function<void(TStudentRec &)> newStudent(const char *fio, const char *shifr
     };
 }
 
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The student's buffer after a step of the test or the bench: a score, a
+// verdict, the first and the sixth mark and a completion word set over the
+// record read. With `onlyFirstMark` just the first mark, as one measurement sets it.
+TStudentRec stepOf(TStudentRec rec, bool onlyFirstMark = false)
+{
+    rec.Mark1.setText(words::kMarkMeasured);
+    if (onlyFirstMark)
+        return rec;
+    rec.Score.setText("8");
+    rec.Result.setText(words::kCredited);
+    rec.Mark6.setText(words::kMarkMeasured);
+    rec.Done.setText(words::kWorkDone);
+    return rec;
+}
+
 // True while the thread waits inside fcntl: the lock it asked for is held by someone else.
 bool waitsForALock(pid_t tid)
 {
@@ -306,13 +326,11 @@ private slots:
         rec.Result.setText(words::kCredited);
 
         writeJournal(rewritten);
-        // Over a stored record its name and code stay as the journal holds them, bytes and all.
-        TStudentRec written = rec;
-        if (writtenAt < rewritten.size()) {
-            written.FIO = rewritten[writtenAt].FIO;
-            written.Shifr = rewritten[writtenAt].Shifr;
-        }
-        QCOMPARE(records::writeStudentBack(f, rec), writtenAt);
+        // Over a stored record only the score and the verdict change, bytes
+        // and all: the other fields stay as the journal holds them now.
+        const unsigned set = field::kScore | field::kResult;
+        const TStudentRec written = writtenAt < rewritten.size() ? withFields(rewritten[writtenAt], rec, set) : rec;
+        QCOMPARE(records::writeStudentBack(f, rec, set), writtenAt);
         QCOMPARE(f.position(), writtenAt);
 
         QList<TStudentRec> expected = rewritten;
@@ -322,6 +340,126 @@ private slots:
             expected[writtenAt] = written;
         QCOMPARE(journalBytes(), journalOf(expected));
         QCOMPARE(bytesOf(rec), bytesOf(written)); // the buffer holds what the journal holds
+    }
+
+    // The teacher corrected the student's record and saved while the student
+    // works: the student's next write-back reads the record afresh and changes
+    // only the fields of its step (a measurement: the mark, and the completion
+    // word with the sixth; the test's end: the score and the verdict), each
+    // field whole from the buffer; every other field keeps the teacher's bytes.
+    void writeBackKeepsTheTeachersCorrections_data()
+    {
+        QTest::addColumn<TStudentRec>("buffer");  // the student's buffer at the write-back
+        QTest::addColumn<TStudentRec>("teacher"); // the student's record after the teacher's save
+        QTest::addColumn<uint>("fields");         // set by the step
+        QTest::addColumn<TStudentRec>("expected");
+
+        const TStudentRec me = student("Новиков Н.Н.", "444", 0x44);
+        const TStudentRec step = stepOf(me);
+        // Korvel writes a changed cell over its own buffer: other bytes behind the texts.
+        TStudentRec saved = student("Новиков Н.Н.", "444", 0x77);
+        const auto corrected = [&](const std::function<void(TStudentRec &)> &change) {
+            TStudentRec r = saved;
+            change(r);
+            return r;
+        };
+        const TStudentRec score = corrected([](TStudentRec &r) { r.Score.setText("9"); });
+        const TStudentRec mark = corrected([](TStudentRec &r) { r.Mark4.setText(words::kMarkMeasured); });
+        const TStudentRec unmarked = corrected([](TStudentRec &r) { r.Mark2.setText(words::kMarkOpen); });
+        const TStudentRec done = corrected([](TStudentRec &r) { r.Done.setText("зачтена"); });
+        const auto with = [&](TStudentRec r, unsigned fields) {
+            if (fields & field::kScore)
+                r.Score = step.Score;
+            if (fields & field::kResult)
+                r.Result = step.Result;
+            for (int m = 1; m <= 6; ++m)
+                if (fields & field::mark(m))
+                    r.mark(m) = step.mark(m);
+            if (fields & field::kDone)
+                r.Done = step.Done;
+            return r;
+        };
+        const uint measured = field::mark(1);
+        const uint tested = field::kScore | field::kResult;
+        QTest::newRow("corrected score kept by a measurement") << step << score << measured << with(score, measured);
+        QTest::newRow("corrected mark kept by a measurement") << step << mark << measured << with(mark, measured);
+        QTest::newRow("corrected mark kept by the test's end") << step << mark << tested << with(mark, tested);
+        QTest::newRow("a mark taken back kept by the test's end")
+            << step << unmarked << tested << with(unmarked, tested);
+        QTest::newRow("corrected completion word kept by a measurement")
+            << step << done << measured << with(done, measured);
+        QTest::newRow("the step's own field over the teacher's") << step << score << tested << with(score, tested);
+        QTest::newRow("the sixth mark with the completion word over the teacher's")
+            << step << done << (field::mark(6) | field::kDone) << with(done, field::mark(6) | field::kDone);
+        QTest::newRow("a write-back that sets nothing writes the record as it stands")
+            << step << score << 0u << score;
+        // Nothing changed since the student read the record: the whole buffer,
+        // bytes behind the texts and all, as the write-back always wrote it.
+        QTest::newRow("unchanged journal: the buffer as it is")
+            << stepOf(me, true) << me << measured << stepOf(me, true);
+    }
+    void writeBackKeepsTheTeachersCorrections()
+    {
+        QFETCH(TStudentRec, buffer);
+        QFETCH(TStudentRec, teacher);
+        QFETCH(uint, fields);
+        QFETCH(TStudentRec, expected);
+        const TStudentRec a = student("Иванов И.И.", "111", 0x11);
+        writeJournal({a, student("Новиков Н.Н.", "444", 0x44)});
+        RecordFile f;
+        openBound(f);
+        TStudentRec rec{};
+        QVERIFY(records::registerStudent(f, 444, rec, newStudent("x", "1")) == Registration::Found);
+        rec = buffer;
+
+        writeJournal({a, teacher}); // the teacher's save: the journal rewritten
+        QCOMPARE(records::writeStudentBack(f, rec, fields), 1);
+        QCOMPARE(journalBytes(), journalOf({a, expected}));
+        QCOMPARE(bytesOf(rec), bytesOf(expected)); // the buffer holds what the journal holds
+        QCOMPARE(f.position(), 1);
+    }
+
+    // A journal or question file that grew past its bound while it was open is
+    // refused by each step that would read it whole, before it reads; the file
+    // is left as it stands.
+    void stepsRefuseAFileGrownPastItsBound_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("registration") << "registration";
+        QTest::newRow("write-back after the records moved") << "write-back";
+        QTest::newRow("question draw") << "draw";
+    }
+    void stepsRefuseAFileGrownPastItsBound()
+    {
+        QFETCH(QString, step);
+        const bool questions = step == QLatin1String("draw");
+        const char *name = questions ? kQuestFile1 : kStudentsFile;
+        const std::int64_t bound = questions ? kMaxQuestionRecords : kMaxStudentRecords;
+        const std::size_t size = questions ? kQuestionRecSize : kStudentRecSize;
+        QVERIFY(labtest::writeBytes(QString::fromLatin1(name), bytesOf(student("Иванов И.И.", "111"))
+                                                                   .leftJustified(int(size), '\0')));
+        RecordFile f;
+        f.bind(name);
+        f.openExisting(size);
+        QVERIFY(QFile(QString::fromLatin1(name)).resize(qint64(bound + 1) * qint64(size)));
+        const QByteArray before = labtest::readBytes(QString::fromLatin1(name));
+        const QString why = questions ? u("10000 records, the most that a question file may have")
+                                      : u("200000 records, the most that a journal may have");
+        try {
+            TStudentRec rec = student("Новиков Н.Н.", "444");
+            TQuestionRec q{};
+            if (step == QLatin1String("registration"))
+                records::registerStudent(f, 444, rec, newStudent("Новиков Н.Н.", "444"));
+            else if (step == QLatin1String("write-back"))
+                records::writeStudentBack(f, rec, field::mark(1)); // another student at the position
+            else
+                drawQuestion(f, [](std::int64_t count) { return count - 1; }, q);
+            QFAIL("not refused");
+        } catch (const EFileRefused &e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     u("Cannot read file %1/%2: it holds more than %3").arg(QDir::currentPath(), QString::fromLatin1(name), why));
+        }
+        QCOMPARE(labtest::readBytes(QString::fromLatin1(name)), before);
     }
 
     // The code corrected in the teacher's journal, then a record before the
@@ -344,14 +482,14 @@ private slots:
         recoded.Shifr.setText("555");
         writeJournal({a, recoded, b});
         rec.Mark1.setText(words::kMarkMeasured);
-        QCOMPARE(records::writeStudentBack(f, rec), 1);
+        QCOMPARE(records::writeStudentBack(f, rec, field::mark(1)), 1);
         TStudentRec first = recoded;
         first.Mark1.setText(words::kMarkMeasured);
         QCOMPARE(journalBytes(), journalOf({a, first, b}));
 
         writeJournal({first, b}); // the teacher deletes the first row
         rec.Mark2.setText(words::kMarkMeasured);
-        QCOMPARE(records::writeStudentBack(f, rec), 0);
+        QCOMPARE(records::writeStudentBack(f, rec, field::mark(2)), 0);
         TStudentRec second = first;
         second.Mark2.setText(words::kMarkMeasured);
         QCOMPARE(journalBytes(), journalOf({second, b}));
@@ -368,7 +506,7 @@ private slots:
         TStudentRec rec = odd;
         rec.Score.setText("3");
         writeJournal({odd, a}); // moved to record 0
-        QCOMPARE(records::writeStudentBack(f, rec), 0);
+        QCOMPARE(records::writeStudentBack(f, rec, field::kScore), 0);
         QCOMPARE(journalBytes(), journalOf({rec, a}));
     }
 
@@ -392,7 +530,7 @@ private slots:
         std::atomic<pid_t> tid{0};
         std::thread writer([&] {
             tid = static_cast<pid_t>(::syscall(SYS_gettid));
-            records::writeStudentBack(mine, rec);
+            records::writeStudentBack(mine, rec, field::mark(1));
         });
         JoinOnExit joiner{writer};
         QTRY_VERIFY(tid != 0 && waitsForALock(tid));

@@ -5,6 +5,8 @@
 // recovery from a failed file step.
 #include "testpagefixture.h"
 
+#include "records/recordfile.h"
+#include "records/saferewrite.h"
 #include "toolkit/outlookbar.h"
 
 #include <QCoreApplication>
@@ -214,22 +216,33 @@ private slots:
 
     // A failed file step stops the countdown; "OK" repeats the step without
     // counting the answer again, and goes on once the file is there.
+    // Also a "Qest1.txt" that is no regular file or holds far more records
+    // than any question bank: refused at once with its name and the reason.
     void failedSecondFile_data()
     {
-        QTest::addColumn<bool>("missing");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("Qest1.txt missing") << true << u("File not found.");
-        QTest::newRow("Qest1.txt empty") << false << u("Read beyond end of file.");
+        QTest::addColumn<QString>("kind"); // "missing", "empty", or as labtest::plantFile
+        QTest::addColumn<QString>("error"); // <path>: the file's full path
+        QTest::newRow("Qest1.txt missing") << "missing" << u("File not found.");
+        QTest::newRow("Qest1.txt empty") << "empty" << u("Read beyond end of file.");
+        const QString notRegular = u("Cannot open file <path>: it is not a regular file.");
+        QTest::newRow("Qest1.txt a FIFO") << "fifo" << notRegular;
+        QTest::newRow("Qest1.txt a link to /dev/zero") << "link to /dev/zero" << notRegular;
+        QTest::newRow("Qest1.txt of 10001 records")
+            << "records 10001"
+            << u("Cannot open file <path>: it holds more than 10000 records, the most that a question file may have.");
     }
 
     void failedSecondFile()
     {
-        QFETCH(bool, missing);
+        QFETCH(QString, kind);
         QFETCH(QString, error);
-        if (missing)
-            QFile::remove(page->folder.file(QStringLiteral("Qest1.txt")));
-        else
+        const QString second = page->folder.file(QStringLiteral("Qest1.txt"));
+        error.replace(u("<path>"), QString::fromStdString(records::dataPath(records::kQuestFile2)));
+        QFile::remove(second);
+        if (kind == QLatin1String("empty"))
             page->writeQuestions(records::kQuestFile2, {});
+        else if (kind != QLatin1String("missing"))
+            QVERIFY(labtest::plantFile(second, kind, int(records::kQuestionRecSize)));
         page->open();
         page->startTest();
         for (int n = 1; n <= 5; ++n)
@@ -246,6 +259,7 @@ private slots:
         QCOMPARE(page->form->RightCount, 5);
         QCOMPARE(page->ST1()->caption(), u("Вопрос № 5"));
 
+        QFile::remove(second);
         page->writeQuestions(records::kQuestFile2, {question("B", 1)});
         page->ok();
         QCOMPARE(page->dialogs.texts().size(), 2);
@@ -288,6 +302,37 @@ private slots:
         QCOMPARE(page->journal(), fileOf(QList<TStudentRec>{expected, c}));
         QCOMPARE(page->form->StudFile.position(), 0);
         QCOMPARE(page->Nb1()->activePage(), QStringLiteral("3"));
+    }
+
+    // The teacher corrected the student's record and saved while the test ran
+    // (a mark taken back, the completion word cleared, the score of the last
+    // test lowered): the test's end writes its score and verdict and keeps
+    // every correction, and the student's buffer takes them.
+    void teachersCorrectionsKeptAtTheEnd()
+    {
+        page->writeJournal({a, returning(), c});
+        page->open();
+        page->startTest();
+        for (int n = 1; n <= 9; ++n)
+            page->ok();
+        TStudentRec corrected = returning();
+        corrected.Mark3.setText(records::words::kMarkOpen);
+        corrected.Done.setText("");
+        corrected.Score.setText("4");
+        {
+            const TStudentRec saved[] = {a, corrected, c};
+            records::RecordFile teacher;
+            teacher.bind(records::kStudentsFile);
+            teacher.openExisting(records::kStudentRecSize);
+            records::rewriteWholeFile(teacher, saved, 3);
+        }
+        page->ok();
+        QCOMPARE(page->dialogs.texts(), QStringList{resultMessage(10, true)});
+        TStudentRec expected = corrected;
+        expected.Score.setText("10");
+        expected.Result.setText(records::words::kCredited);
+        QCOMPARE(page->journal(), fileOf(QList<TStudentRec>{a, expected, c}));
+        QCOMPARE(labtest::bytesOf(page->form->StudRec), labtest::bytesOf(expected));
     }
 
     // The journal write at the end fails (the disk is full): the countdown stops,

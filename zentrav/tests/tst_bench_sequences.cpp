@@ -3,6 +3,9 @@
 // S7; and a journal write that fails.
 #include "benchfixture.h"
 
+#include "records/recordfile.h"
+#include "records/saferewrite.h"
+
 using namespace benchtest;
 
 namespace {
@@ -231,6 +234,57 @@ private slots:
         runOffset(t);
         QCOMPARE(t.dialogs.texts(), QStringList{u("Напряжение смещения определено.")});
         QCOMPARE(t.journalBytes(), t.expectedJournal(t.stored(QStringLiteral("-+----"), false)));
+        QCOMPARE(t.form->StudFile.position(), 1);
+    }
+
+    // The teacher corrected the student's record and saved (the journal
+    // rewritten whole, as the teacher's program saves it) while the student
+    // works at the bench: the next measurement writes its mark and keeps every
+    // correction, and the student's buffer takes them.
+    void teachersCorrectionsKept_data()
+    {
+        QTest::addColumn<QString>("marks");  // the student's stored marks at the start
+        QTest::addColumn<QString>("field");  // the field the teacher corrects
+        QTest::addColumn<QString>("text");   // to this
+        QTest::addColumn<QString>("after");  // the marks after the offset voltage is measured
+        QTest::newRow("score corrected") << "------" << "Score" << "9" << "-+----";
+        QTest::newRow("verdict corrected") << "------" << "Result" << u(records::words::kFailed) << "-+----";
+        QTest::newRow("a mark given by the teacher") << "------" << "Mark4" << "+" << "-+-+--";
+        QTest::newRow("a mark taken back") << "+-----" << "Mark1" << "-" << "-+----";
+        QTest::newRow("completion word typed by the teacher") << "------" << "Done" << u("зачтена") << "-+----";
+    }
+    void teachersCorrectionsKept()
+    {
+        QFETCH(QString, marks);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        Bench t(marks);
+        records::TStudentRec corrected = t.journal[1];
+        const std::string value = text.toStdString();
+        if (field == QLatin1String("Score"))
+            corrected.Score.setText(value);
+        else if (field == QLatin1String("Result"))
+            corrected.Result.setText(value);
+        else if (field == QLatin1String("Done"))
+            corrected.Done.setText(value);
+        else
+            corrected.mark(field.mid(4).toInt()).setText(value);
+        {
+            const records::TStudentRec saved[] = {t.journal[0], corrected, t.journal[2]};
+            records::RecordFile teacher;
+            teacher.bind(records::kStudentsFile);
+            teacher.openExisting(records::kStudentRecSize);
+            records::rewriteWholeFile(teacher, saved, 3);
+        }
+
+        runOffset(t);
+        QCOMPARE(t.dialogs.texts(), QStringList{u("Напряжение смещения определено.")});
+        records::TStudentRec expected = corrected;
+        for (int n = 1; n <= 6; ++n)
+            expected.mark(n).setText(after.mid(n - 1, 1).toStdString());
+        QCOMPARE(t.journalBytes(), t.expectedJournal(expected));
+        QCOMPARE(labtest::bytesOf(t.form->StudRec), labtest::bytesOf(expected));
         QCOMPARE(t.form->StudFile.position(), 1);
     }
 

@@ -524,7 +524,8 @@ private slots:
     }
 
     // "Закрыть" closes the open question file, writes the student's record
-    // back at its place, closes the journal and the window.
+    // back at its place (as the journal holds it, with nothing of the test
+    // pending), closes the journal and the window.
     void leaveTheTest_data()
     {
         QTest::addColumn<bool>("questionFile");
@@ -550,7 +551,10 @@ private slots:
             form.QuestFile.seek(1);
         }
         form.StudRec = b;
-        form.StudRec.Score.setText("6"); // differs from the file, so the write shows
+        // Set in memory by no step of the test: the write-back leaves the
+        // journal's score, and the buffer takes it, so the write shows there.
+        form.StudRec.Score.setText("6");
+        const records::TStudentRec held = form.StudRec;
         if (journal) {
             form.StudFile.bind(records::kStudentsFile);
             form.StudFile.openExisting(records::kStudentRecSize);
@@ -565,8 +569,8 @@ private slots:
         QVERIFY(!form.isVisible());
         QVERIFY(!form.QuestFile.isOpen());
         QVERIFY(!form.StudFile.isOpen());
-        const QByteArray after = journal ? labtest::bytesOf(a) + labtest::bytesOf(form.StudRec) : before;
-        QCOMPARE(labtest::readBytes(folder_->file(QStringLiteral("Students.DAT"))), after);
+        QCOMPARE(labtest::readBytes(folder_->file(QStringLiteral("Students.DAT"))), before);
+        QCOMPARE(labtest::bytesOf(form.StudRec), labtest::bytesOf(journal ? b : held));
     }
 
     void printScreenWithoutPrinter()

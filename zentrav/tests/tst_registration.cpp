@@ -188,6 +188,51 @@ private slots:
         QCOMPARE(page->Nb1()->activePage(), QStringLiteral("1"));
     }
 
+    // A record file that is no regular file (a prank's link to a device, a
+    // FIFO, a folder) or that holds far more records than any lab's: the press
+    // is refused at once with the file's name and the reason, before anything
+    // is read from it or written to it, and the page stays "1".
+    void recordFilesRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind"); // as labtest::plantFile
+        QTest::addColumn<QString>("why");
+        const QString notRegular = u("it is not a regular file");
+        for (const char *kind : {"link to /dev/zero", "fifo", "folder"}) {
+            QTest::addRow("Students.DAT: %s", kind) << "Students.DAT" << kind << notRegular;
+            QTest::addRow("Qest.txt: %s", kind) << "Qest.txt" << kind << notRegular;
+        }
+        QTest::newRow("Students.DAT: 200001 records")
+            << "Students.DAT" << "records 200001" << u("it holds more than 200000 records, the most that a journal may have");
+        QTest::newRow("Qest.txt: 10001 records")
+            << "Qest.txt" << "records 10001" << u("it holds more than 10000 records, the most that a question file may have");
+    }
+    void recordFilesRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const bool journal = file == QLatin1String("Students.DAT");
+        const QString path = page->folder.file(file);
+        QFile::remove(path);
+        if (!journal)
+            page->writeJournal({student("Иванов И.И.", "111", 0x11)});
+        QVERIFY(labtest::plantFile(path, kind, journal ? 73 : 1288));
+        const QString before = labtest::entryState(path);
+        page->open();
+
+        page->registerAs(u(kName), QStringLiteral("777"));
+        QCOMPARE(page->dialogs.texts(),
+                 QStringList{u("Cannot open file %1: %2.").arg(QString::fromStdString(records::dataPath(file.toStdString())), why)});
+        QCOMPARE(page->Nb1()->activePage(), QStringLiteral("1"));
+        QCOMPARE(labtest::entryState(path), before);
+        if (journal)
+            QVERIFY(!page->form->StudFile.isOpen());
+        else // the student's record is in the journal already, as after a missing "Qest.txt"
+            QCOMPARE(page->journal(), fileOf(QList<TStudentRec>{student("Иванов И.И.", "111", 0x11),
+                                                                made(student("Иванов И.И.", "111", 0x11), u(kName), u("777"))}));
+    }
+
     // Another program holds the journal's lock: after a bounded wait the press
     // fails with a box that names the journal, nothing is written, and the
     // same press works once the lock is gone.
