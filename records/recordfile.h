@@ -13,6 +13,11 @@
 // other even inside one process. lock() waits a few seconds at most: a lock that
 // another program keeps longer fails the action with EFileLocked, before it has
 // read or written anything, so the same action works once the lock is gone.
+//
+// Holding the lock, lock() makes sure that the open file is still the one
+// under its name before the caller reads or writes: another program may have
+// renamed a new file over it; then the name is opened again, through the same
+// open as openExisting, and locked in its turn, and the position is kept.
 #pragma once
 
 #include "ioerror.h"
@@ -83,7 +88,9 @@ public:
     void close();
 
     // Advisory lock on the whole file, waiting for it at most the lock wait, then
-    // EFileLocked; released by unlock() or close().
+    // EFileLocked; released by unlock() or close(). Once held: the name opened
+    // again if it holds another file now (see the top of this header). A
+    // failure there releases the lock and raises.
     void lock(LockKind kind);
     void unlock();
 
@@ -91,6 +98,10 @@ private:
     void requireOpen() const;
     [[noreturn]] static void fail(int err);
     void open(int flags, std::size_t recordSize);
+    void waitForLock(LockKind kind);
+    void unlockQuietly();
+    bool holdsItsName() const;
+    void reopenName();
 
     std::string name_;
     int fd_ = -1;
