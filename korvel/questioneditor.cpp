@@ -6,7 +6,7 @@
 // Insert and delete rewrite the file whole under its exclusive lock, through the
 // safe rewrite of records/: a full copy next to the file first, so a write that
 // fails in the middle loses no question, and files of any length are served.
-// Opening a file first offers back the copy of an interrupted rewrite of it.
+// Opening a file first completes an interrupted rewrite of it (restorecopy.h).
 #include "form1.h"
 #include "restorecopy.h"
 
@@ -70,7 +70,7 @@ void TForm1::BBOpenFClick()
     QuestFile.bind(records::dataPath(name.toStdString()));
     if (records::fileExists(QuestFile.name())) {
         QuestFile.openExisting(records::kQuestionRecSize);
-        offerLeftoverCopy(QuestFile);
+        settleInterruptedRewrite(QuestFile);
         if (QuestFile.recordCount() > 0) {
             QuestFile.seek(0);
             ShowQuestion();

@@ -1,6 +1,7 @@
 #include "recordfile.h"
 
 #include "datafiles.h"
+#include "saferewrite.h"
 
 #include <atomic>
 #include <cerrno>
@@ -306,13 +307,21 @@ void RecordFile::close()
 void RecordFile::lock(LockKind kind)
 {
     requireOpen();
+    LockKind held = kind;
     for (;;) {
-        waitForLock(kind);
+        waitForLock(held);
         try {
             if (!holdsItsName()) {
                 // Renamed over or removed: go on with what the name holds now.
                 // The old file's lock goes with it.
                 reopenName();
+                continue;
+            }
+            if (!completeInterruptedRewrite(*this, held)) {
+                // Taken afresh rather than converted: two programs converting
+                // their shared locks at once would wait for each other.
+                unlockQuietly();
+                held = LockKind::Exclusive;
                 continue;
             }
         } catch (...) {
@@ -321,6 +330,8 @@ void RecordFile::lock(LockKind kind)
         }
         break;
     }
+    if (held != kind)
+        waitForLock(kind); // from exclusive to shared: never waits
 }
 
 void RecordFile::waitForLock(LockKind kind)
@@ -376,6 +387,20 @@ void RecordFile::unlockQuietly()
     fl.l_whence = SEEK_SET;
     if (fd_ >= 0)
         ::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+FileStatus RecordFile::status() const
+{
+    requireOpen();
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        fail(errno);
+    FileStatus out;
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.inode = static_cast<std::uint64_t>(st.st_ino);
+    out.bytes = static_cast<std::int64_t>(st.st_size);
+    out.mode = static_cast<unsigned>(st.st_mode & 07777);
+    return out;
 }
 
 bool RecordFile::holdsItsName() const

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -79,12 +80,15 @@ private:
 };
 
 // Holds every open of a file in the given folders whose name ends with
-// `suffix` until onOpen(its path, the opener's pid) returns; every other open there goes on at
-// once. onOpen runs on the gate's own thread and must open nothing in those
-// folders (that open would wait for the gate itself).
+// `suffix` until onOpen(its path, the opener's pid) returns; every other open
+// there goes on at once. With `folderOpens`, the opens of the folders
+// themselves (a listing, a sync of the folder) are held and matched too.
+// onOpen runs on the gate's own thread and must open nothing it holds (that
+// open would wait for the gate itself).
 class OpenGate {
 public:
-    OpenGate(const QStringList &folders, const QString &suffix, std::function<void(const QString &, pid_t)> onOpen)
+    OpenGate(const QStringList &folders, const QString &suffix, std::function<void(const QString &, pid_t)> onOpen,
+             bool folderOpens = false)
         : suffix_(suffix), onOpen_(std::move(onOpen))
     {
         fan_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
@@ -93,7 +97,8 @@ public:
             return;
         }
         for (const QString &folder : folders) {
-            if (::fanotify_mark(fan_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+            const std::uint64_t mask = FAN_OPEN_PERM | FAN_EVENT_ON_CHILD | (folderOpens ? FAN_ONDIR : 0);
+            if (::fanotify_mark(fan_, FAN_MARK_ADD, mask, AT_FDCWD,
                                 QFile::encodeName(folder).constData())
                 != 0) {
                 error_ = QStringLiteral("fanotify refused to watch %1: %2")
