@@ -85,17 +85,19 @@ inline Interruption interruptRewrite(const QString &copyFolder, qint64 keptBytes
 {
     std::atomic<pid_t> child{-1};
     std::atomic<bool> stopped{false};
+    std::atomic<int> limitRefused{0};
     const QString folder = QFileInfo(copyFolder).canonicalFilePath();
     OpenGate gate({folder}, folder, [&](const QString &opened, pid_t opener) {
         if (opener != child || opened != folder || stopped)
             return;
+        stopped = true; // before the child can end: the test waits for nothing else
         if (keptBytes < 0) {
             ::kill(opener, SIGKILL);
         } else {
             const struct rlimit limit {rlim_t(keptBytes), rlim_t(keptBytes)};
-            ::prlimit(opener, RLIMIT_FSIZE, &limit, nullptr);
+            if (::prlimit(opener, RLIMIT_FSIZE, &limit, nullptr) != 0)
+                limitRefused = errno;
         }
-        stopped = true;
     }, true);
     if (!gate.ok())
         return {gate.error(), QString()};
@@ -129,6 +131,9 @@ inline Interruption interruptRewrite(const QString &copyFolder, qint64 keptBytes
     const int status = detail::statusOf(pid);
     if (!stopped)
         return {QString(), QStringLiteral("the rewrite never reached its in-place write (status %1)").arg(status)};
+    if (limitRefused)
+        return {QString(), QStringLiteral("the file-size limit was refused: %1")
+                               .arg(QString::fromLocal8Bit(std::strerror(limitRefused)))};
     const int expected = 128 + (keptBytes < 0 ? SIGKILL : SIGXFSZ);
     if (status != expected)
         return {QString(), QStringLiteral("the rewrite ended with status %1, not %2").arg(status).arg(expected)};
