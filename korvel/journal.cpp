@@ -13,8 +13,8 @@
 // other field and the students that registered meanwhile, and a deleted row
 // takes away the record it showed. The merged journal goes through the safe
 // rewrite of records/ (the file stays the same file, no record is lost when a
-// write fails) and the grid then shows it. Entering the tab first offers back
-// the copy of an interrupted rewrite of the journal.
+// write fails) and the grid then shows it. Entering the tab first completes an
+// interrupted rewrite of the journal (restorecopy.h).
 #include "form1.h"
 #include "restorecopy.h"
 
@@ -171,7 +171,7 @@ void TForm1::EnterJournal()
     StudFile.bind(records::kStudentsFile);
     if (records::fileExists(records::kStudentsFile)) {
         StudFile.openExisting(records::kStudentRecSize);
-        offerLeftoverCopy(StudFile);
+        settleInterruptedRewrite(StudFile);
         FillJournalFromFile();
     } else {
         StudFile.createOrEmpty(records::kStudentRecSize);
@@ -319,7 +319,10 @@ void TForm1::WriteJournal(const std::vector<TStudentRec> &rows, const std::vecto
         records::WholeFileRewrite rewrite(StudFile);
         const std::vector<TStudentRec> now = readAll(StudFile);
         merged = records::mergeJournal(FJournalBase, now, rows, rowBase);
-        rewrite.rewrite(merged.records.data(), merged.records.size(), samePrefix(merged.records, now));
+        // For a copy that Zentrav cannot see: what to merge with should it be
+        // completed after Zentrav wrote meanwhile.
+        const records::ReplacedRecords replaced{now.data(), now.size(), merged.fileRecord.data()};
+        rewrite.rewrite(merged.records.data(), merged.records.size(), samePrefix(merged.records, now), &replaced);
     }
     ShowMergedJournal(rows, merged);
 }

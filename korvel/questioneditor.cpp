@@ -7,7 +7,7 @@
 // safe rewrite of records/: a full copy next to the file first, so a write that
 // fails in the middle loses no question; a file past the bound of records.h is
 // refused, not read.
-// Opening a file first offers back the copy of an interrupted rewrite of it.
+// Opening a file first completes an interrupted rewrite of it (restorecopy.h).
 #include "form1.h"
 #include "restorecopy.h"
 
@@ -92,7 +92,7 @@ void TForm1::OpenQuestionFile()
     QuestFile.bind(records::dataPath(name.toStdString()));
     if (records::fileExists(QuestFile.name())) {
         QuestFile.openExisting(records::kQuestionRecSize);
-        offerLeftoverCopy(QuestFile);
+        settleInterruptedRewrite(QuestFile);
         if (QuestFile.recordCount() > 0) {
             QuestFile.seek(0);
             ShowQuestion();

@@ -1,9 +1,7 @@
 #include "restorecopy.h"
 
 #include "records/saferewrite.h"
-#include "toolkit/dialogs.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -14,22 +12,13 @@ QString spareCopyFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void offerLeftoverCopy(records::RecordFile &file)
+void settleInterruptedRewrite(records::RecordFile &file)
 {
     records::setSpareCopyFolder(QFile::encodeName(spareCopyFolder()).toStdString());
-    const records::LeftoverCopy copy = records::findLeftoverCopy(file);
-    if (copy.path.empty())
-        return;
-    const QString fileName = QDir::current().absoluteFilePath(QFile::decodeName(file.name().c_str()));
-    const QString text = QStringLiteral("Перезапись файла %1 была прервана. Полная копия новых записей "
-                                        "осталась в %2 (записей в копии: %3, в файле: %4). "
-                                        "Восстановить файл из копии?")
-                             .arg(fileName, QFile::decodeName(copy.path.c_str()))
-                             .arg(copy.records)
-                             .arg(file.recordCount());
-    // Only Yes writes: a closed box leaves both, as No does.
-    if (toolkit::confirm(text) == toolkit::DialogButton::Yes)
-        records::restoreLeftoverCopy(file, copy.path);
+    // The exclusive lock completes what a marked copy still applies to; a copy
+    // without a mark that is left is never applied (the README says how to
+    // put one back by hand).
+    records::findLeftoverCopy(file);
 }
 
 } // namespace korvel

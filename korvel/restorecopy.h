@@ -1,12 +1,14 @@
-// Korvel's side of an interrupted rewrite: when it opens a question file or the
-// journal and a complete copy of an earlier rewrite of it is still there (the
-// program or the machine stopped in the middle), it asks the teacher whether to
-// put the copy back. Yes restores the file from the copy under its exclusive
-// lock; No leaves the file and the copy as they are. Partial copies are removed
-// without a question: they never hold all records.
+// Korvel's side of an interrupted rewrite. The first lock that any program takes
+// on a file completes a rewrite of it that was left half done (records/
+// saferewrite.h): Korvel takes one when it opens a question file or the journal,
+// before it reads them, so the teacher never sees a half-rewritten file. Nothing
+// is asked: the copy holds what the teacher last wrote, and leaving the file
+// half rewritten is never the right answer. Partial copies are removed on the
+// way: they never hold all records.
 //
 // The copies of files whose lab folder refuses new files live in the user's
-// data folder; Korvel names it here, on each open, before anything is rewritten.
+// data folder; Korvel names it here, on each open, before anything is rewritten
+// or completed.
 #pragma once
 
 #include <QString>
@@ -21,6 +23,6 @@ namespace korvel {
 QString spareCopyFolder();
 
 // Call right after opening the file, before reading it.
-void offerLeftoverCopy(records::RecordFile &file);
+void settleInterruptedRewrite(records::RecordFile &file);
 
 } // namespace korvel

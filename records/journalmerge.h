@@ -36,11 +36,31 @@ struct JournalMerge {
     // For each of them, the index of the grid row it comes from, or kNewRow
     // for a record that only the file held.
     std::vector<std::int64_t> gridRow;
+    // For each of them, the record of the file whose bytes it keeps, or kNewRow
+    // for a row the teacher added (or kept after another program removed it).
+    std::vector<std::int64_t> fileRecord;
 };
 
 // rowBase[k] is the base record that grid row k shows (0-based), or kNewRow.
 JournalMerge mergeJournal(const std::vector<TStudentRec> &base, const std::vector<TStudentRec> &file,
                           const std::vector<TStudentRec> &grid, const std::vector<std::int64_t> &rowBase);
+
+// A save that was interrupted in its in-place write and is completed later,
+// when other programs may have written into the journal since (they could not
+// see its copy): `replaced` is the journal the save read, `saved` the journal
+// it wrote, each with the record of `replaced` it came from (`savedFrom`, as
+// JournalMerge::fileRecord), and `file` what the journal holds now. Each record
+// of the file is told apart as either left by the interrupted write (the saved
+// or the replaced record at its place, or the one's start and the other's end)
+// or written since: a record written over its place is that student's, by the
+// code it keeps, and one past the end of both is appended. The result is the
+// save merged with those writes as "Записать" merges: the teacher's changed
+// fields from the save, the other fields as written since, and the appended
+// students after the save's records.
+std::vector<TStudentRec> mergeInterruptedSave(const std::vector<TStudentRec> &replaced,
+                                              const std::vector<TStudentRec> &saved,
+                                              const std::vector<std::int64_t> &savedFrom,
+                                              const std::vector<TStudentRec> &file);
 
 // The fields whose texts differ, as a mask of records::field bits (FIO 0,
 // Shifr 1, Score 2, Result 3, Mark1 to Mark6 4 to 9, Done 10). The bytes behind

@@ -2,6 +2,7 @@
 
 #include "datafiles.h"
 #include "records.h"
+#include "saferewrite.h"
 
 #include <atomic>
 #include <cerrno>
@@ -358,6 +359,35 @@ void RecordFile::close()
 void RecordFile::lock(LockKind kind)
 {
     requireOpen();
+    LockKind held = kind;
+    for (;;) {
+        waitForLock(held);
+        try {
+            if (!holdsItsName()) {
+                // Renamed over or removed: go on with what the name holds now.
+                // The old file's lock goes with it.
+                reopenName();
+                continue;
+            }
+            if (!completeInterruptedRewrite(*this, held)) {
+                // Taken afresh rather than converted: two programs converting
+                // their shared locks at once would wait for each other.
+                unlockQuietly();
+                held = LockKind::Exclusive;
+                continue;
+            }
+        } catch (...) {
+            unlockQuietly();
+            throw;
+        }
+        break;
+    }
+    if (held != kind)
+        waitForLock(kind); // from exclusive to shared: never waits
+}
+
+void RecordFile::waitForLock(LockKind kind)
+{
     struct flock fl {};
     fl.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
@@ -399,6 +429,57 @@ void RecordFile::unlock()
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0)
+        fail(errno);
+}
+
+void RecordFile::unlockQuietly()
+{
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    if (fd_ >= 0)
+        ::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+FileStatus RecordFile::status() const
+{
+    requireOpen();
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        fail(errno);
+    FileStatus out;
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.inode = static_cast<std::uint64_t>(st.st_ino);
+    out.bytes = static_cast<std::int64_t>(st.st_size);
+    out.mode = static_cast<unsigned>(st.st_mode & 07777);
+    return out;
+}
+
+bool RecordFile::holdsItsName() const
+{
+    struct stat mine, named;
+    if (::fstat(fd_, &mine) != 0)
+        fail(errno);
+    if (::stat(name_.c_str(), &named) != 0)
+        return false; // the open below tells why
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+void RecordFile::reopenName()
+{
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    // Opened as openExisting opens, with its checks. Should that fail, the
+    // variable keeps the file it had, so that a later action tries again.
+    const int old = fd_;
+    fd_ = -1;
+    try {
+        open(O_RDWR, size_);
+    } catch (...) {
+        fd_ = old;
+        throw;
+    }
+    ::close(old);
+    if (at > 0 && ::lseek(fd_, at, SEEK_SET) < 0)
         fail(errno);
 }
 

@@ -18,6 +18,14 @@
 // other even inside one process. lock() waits a few seconds at most: a lock that
 // another program keeps longer fails the action with EFileLocked, before it has
 // read or written anything, so the same action works once the lock is gone.
+//
+// Holding the lock, lock() makes sure of two things before the caller reads or
+// writes: that the open file is still the one under its name (another program
+// may have renamed a new file over it; then the name is opened again, through
+// the same open as openExisting, and locked in its turn, and the position is
+// kept), and that no rewrite of the file was left half done (saferewrite.h:
+// the first program that locks the file completes it from its copy, under the
+// exclusive lock, also when it asked for the shared one).
 #pragma once
 
 #include "ioerror.h"
@@ -30,6 +38,14 @@
 namespace records {
 
 enum class LockKind { Shared, Exclusive };
+
+// What the system says of an open file.
+struct FileStatus {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t bytes = 0;
+    unsigned mode = 0; // the permission bits
+};
 
 // Another program held the file's lock for the whole wait. The text names the
 // file: "File <path> is locked by another program".
@@ -102,9 +118,12 @@ public:
     // Forces what was written onto the disk.
     void sync();
     void close();
+    FileStatus status() const;
 
     // Advisory lock on the whole file, waiting for it at most the lock wait, then
-    // EFileLocked; released by unlock() or close().
+    // EFileLocked; released by unlock() or close(). Once held: the name opened
+    // again if it holds another file now, an interrupted rewrite completed (see
+    // the top of this header). A failure there releases the lock and raises.
     void lock(LockKind kind);
     void unlock();
 
@@ -112,6 +131,10 @@ private:
     void requireOpen() const;
     [[noreturn]] static void fail(int err);
     void open(int flags, std::size_t recordSize);
+    void waitForLock(LockKind kind);
+    void unlockQuietly();
+    bool holdsItsName() const;
+    void reopenName();
 
     std::string name_;
     int fd_ = -1;

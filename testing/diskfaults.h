@@ -87,13 +87,14 @@ private:
 // goes on when it returns true; false refuses it, and the caller's system call
 // fails with EPERM. Every other access there goes on at once. decide runs on
 // the gate's own thread and must touch no file in those folders (that access
-// would wait for the gate itself).
+// would wait for the gate itself). With `folderOpens`, the accesses of the
+// folders themselves (a listing, a sync of the folder) are held and matched too.
 class AccessGate {
 public:
     enum class Access { Open, Read };
 
     AccessGate(const QStringList &folders, Access access, const QString &suffix,
-               std::function<bool(const QString &, pid_t)> decide)
+               std::function<bool(const QString &, pid_t)> decide, bool folderOpens = false)
         : mask_(access == Access::Open ? FAN_OPEN_PERM : FAN_ACCESS_PERM), suffix_(suffix), decide_(std::move(decide))
     {
         fan_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
@@ -102,7 +103,8 @@ public:
             return;
         }
         for (const QString &folder : folders) {
-            if (::fanotify_mark(fan_, FAN_MARK_ADD, mask_ | FAN_EVENT_ON_CHILD, AT_FDCWD,
+            const std::uint64_t mask = mask_ | FAN_EVENT_ON_CHILD | (folderOpens ? FAN_ONDIR : 0);
+            if (::fanotify_mark(fan_, FAN_MARK_ADD, mask, AT_FDCWD,
                                 QFile::encodeName(folder).constData())
                 != 0) {
                 error_ = QStringLiteral("fanotify refused to watch %1: %2")
@@ -178,11 +180,15 @@ private:
 // folders (that open would wait for the gate itself).
 class OpenGate : public AccessGate {
 public:
-    OpenGate(const QStringList &folders, const QString &suffix, std::function<void(const QString &, pid_t)> onOpen)
-        : AccessGate(folders, Access::Open, suffix, [onOpen = std::move(onOpen)](const QString &path, pid_t pid) {
-              onOpen(path, pid);
-              return true;
-          })
+    OpenGate(const QStringList &folders, const QString &suffix, std::function<void(const QString &, pid_t)> onOpen,
+             bool folderOpens = false)
+        : AccessGate(
+              folders, Access::Open, suffix,
+              [onOpen = std::move(onOpen)](const QString &path, pid_t pid) {
+                  onOpen(path, pid);
+                  return true;
+              },
+              folderOpens)
     {
     }
 };

@@ -1,14 +1,18 @@
 // Opening a question file or the journal after an interrupted rewrite: the
-// complete copy it left (beside the file or in the user's data folder) is
-// offered with its path and both record counts; Yes puts it back and the editor
-// or the grid shows it, No or a closed box leaves the file and the copy; partial
-// copies are removed without a question.
+// complete copy that a rewrite stopped by another program left (beside the
+// file, or in the user's data folder where the lab folder refused it) is put
+// back without a question and the editor or the grid shows it; a copy without
+// the mark of its rewrite is never applied and stays where it is; partial
+// copies are removed.
 #include "korveltest.h"
 
+#include "interruption.h"
 #include "korvel/restorecopy.h"
 #include "records/saferewrite.h"
 
 #include <QPushButton>
+
+#include <sys/stat.h>
 
 using korveltest::question;
 using korveltest::student;
@@ -51,6 +55,11 @@ QString shown(Window &w, bool journal)
     return codes.join(QLatin1Char(' '));
 }
 
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
 } // namespace
 
 class TestRestoreCopy : public QObject {
@@ -67,58 +76,75 @@ private slots:
     void leftoverCopyOnOpening_data()
     {
         QTest::addColumn<bool>("journal");
-        QTest::addColumn<bool>("inDataFolder");
-        QTest::addColumn<int>("answer"); // -1: no complete copy, no question
+        QTest::addColumn<QString>("copy"); // "beside", "data folder", "no mark", "partial only"
         QTest::addColumn<QString>("shownAfter");
-        const int yes = int(toolkit::DialogButton::Yes), no = int(toolkit::DialogButton::No);
-        const int closed = int(toolkit::DialogButton::Cancel);
-        QTest::newRow("question file, copy beside, yes") << false << false << yes << QStringLiteral("c0");
-        QTest::newRow("question file, copy beside, no") << false << false << no << QStringLiteral("r0");
-        QTest::newRow("question file, copy in the data folder, yes") << false << true << yes << QStringLiteral("c0");
-        QTest::newRow("question file, partial copies only") << false << false << -1 << QStringLiteral("r0");
-        QTest::newRow("journal, copy beside, yes") << true << false << yes << QStringLiteral("c0 c1 c2 c3");
-        QTest::newRow("journal, copy beside, box closed") << true << false << closed << QStringLiteral("r0 r1 r2");
-        QTest::newRow("journal, copy in the data folder, no") << true << true << no << QStringLiteral("r0 r1 r2");
-        QTest::newRow("journal, partial copies only") << true << false << -1 << QStringLiteral("r0 r1 r2");
+        for (const bool journal : {false, true}) {
+            const char *file = journal ? "journal" : "question file";
+            const QString fromCopy = journal ? QStringLiteral("c0 c1 c2") : QStringLiteral("c0");
+            const QString live = journal ? QStringLiteral("r0 r1 r2 r3") : QStringLiteral("r0");
+            QTest::addRow("%s, a rewrite stopped with its copy beside", file) << journal << "beside" << fromCopy;
+            QTest::addRow("%s, a rewrite stopped with its copy in the data folder", file)
+                << journal << "data folder" << fromCopy;
+            QTest::addRow("%s, a copy without its rewrite's mark", file) << journal << "no mark" << live;
+            QTest::addRow("%s, partial copies only", file) << journal << "partial only" << live;
+        }
     }
     void leftoverCopyOnOpening()
     {
         QFETCH(bool, journal);
-        QFETCH(bool, inDataFolder);
-        QFETCH(int, answer);
+        QFETCH(QString, copy);
         QFETCH(QString, shownAfter);
         Window w;
         const QString file = w.file(journal ? QStringLiteral("Students.DAT") : QStringLiteral("Qest.txt"));
-        const QByteArray live = recordsOf(journal, QStringLiteral("r"), 3);
-        const QByteArray copy = recordsOf(journal, QStringLiteral("c"), 4);
+        const std::size_t size = journal ? records::kStudentRecSize : records::kQuestionRecSize;
+        const QByteArray live = recordsOf(journal, QStringLiteral("r"), 4);
+        const QByteArray content = recordsOf(journal, QStringLiteral("c"), 3);
         QVERIFY(labtest::writeBytes(file, live));
         QVERIFY(QDir().mkpath(korvel::spareCopyFolder()));
+        const bool inDataFolder = copy == QLatin1String("data folder");
         const QString copyPath = copyPathOf(file, inDataFolder, false);
-        if (answer >= 0)
-            QVERIFY(labtest::writeBytes(copyPath, copy));
+
+        if (copy == QLatin1String("beside") || inDataFolder) {
+            // Another Korvel stopped with its copy complete; in the data folder
+            // when it ran as a user for whom the lab folder is closed.
+            if (inDataFolder) {
+                for (QString folder = korvel::spareCopyFolder(); folder != QDir::tempPath();
+                     folder = QFileInfo(folder).path())
+                    QVERIFY(setMode(folder, 0755));
+                QVERIFY(setMode(korvel::spareCopyFolder(), 0777));
+                QVERIFY(setMode(file, 0666));
+                QVERIFY(setMode(w.lab.path(), 0555));
+            }
+            const labtest::Interruption stop = labtest::interruptRewrite(
+                inDataFolder ? korvel::spareCopyFolder() : w.lab.path(), -1,
+                [&] {
+                    records::RecordFile f;
+                    f.bind(QFile::encodeName(file).toStdString());
+                    f.openExisting(size);
+                    records::rewriteWholeFile(f, content.constData(), std::size_t(content.size()) / size);
+                },
+                inDataFolder);
+            QVERIFY(setMode(w.lab.path(), 0700));
+            if (!stop.refused.isEmpty())
+                QSKIP(qPrintable(stop.refused));
+            QVERIFY2(stop.ok(), qPrintable(stop.error));
+            QVERIFY(QFile::exists(copyPath));
+        } else if (copy == QLatin1String("no mark")) {
+            QVERIFY(labtest::writeBytes(copyPath, content)); // as an earlier version left it
+        }
         for (bool dataFolder : {false, true})
-            QVERIFY(labtest::writeBytes(copyPathOf(file, dataFolder, true), copy.left(100)));
-        if (answer >= 0)
-            w.dialogs.answers.enqueue(toolkit::DialogButton(answer));
+            QVERIFY(labtest::writeBytes(copyPathOf(file, dataFolder, true), content.left(100)));
+        QCOMPARE(labtest::readBytes(file), live);
 
         if (journal)
             w.selectTab(1);
         else
             w.ui->BBOpenF->click();
 
-        if (answer >= 0) {
-            QCOMPARE(w.dialogs.requests.size(), 1);
-            QCOMPARE(w.dialogs.requests[0].kind, toolkit::DialogKind::Confirmation);
-            QCOMPARE(w.dialogs.requests[0].text,
-                     QStringLiteral("Перезапись файла %1 была прервана. Полная копия новых записей осталась в %2 "
-                                    "(записей в копии: 4, в файле: 3). Восстановить файл из копии?")
-                         .arg(file, copyPath));
-        } else {
-            QCOMPARE(w.dialogs.texts(), QStringList());
-        }
-        const bool restored = answer == int(toolkit::DialogButton::Yes);
-        QCOMPARE(labtest::readBytes(file), restored ? copy : live);
-        QCOMPARE(QFile::exists(copyPath), answer >= 0 && !restored);
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        const bool applied = shownAfter.startsWith(QLatin1Char('c'));
+        QCOMPARE(labtest::readBytes(file), applied ? content : live);
+        QCOMPARE(QFile::exists(copyPath), copy == QLatin1String("no mark"));
         for (bool dataFolder : {false, true})
             QVERIFY(!QFile::exists(copyPathOf(file, dataFolder, true)));
         QCOMPARE(shown(w, journal), shownAfter);

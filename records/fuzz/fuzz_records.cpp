@@ -8,11 +8,18 @@
 //   3. the bytes spread over whole question records (TQuestionRec, 1,288
 //      bytes): the safe rewrite inserts a record at a position and deletes it
 //      again, as Korvel's insert and delete do; the file then holds exactly the
-//      bytes asked for and no copy is left.
+//      bytes asked for and no copy is left;
+//   4. the bytes spread over the journals of a save that is completed after it
+//      was stopped (what it replaced, what it saved, what the file holds by
+//      then), with origins of the saved records that may point anywhere, as a
+//      planted copy's could: the merge reads nothing outside them, and the
+//      records past the end of both journals (students appended since) end it
+//      in their order.
 // Spreading makes whole records out of short inputs: record after record is
 // cut from the input, read round and round, so that each input byte lands in
 // a field of some record, 1,288-byte records included.
 #include "records/integertext.h"
+#include "records/journalmerge.h"
 #include "records/recordfile.h"
 #include "records/records.h"
 #include "records/saferewrite.h"
@@ -233,6 +240,27 @@ void insertAndDeleteByRewrite(const std::uint8_t *data, std::size_t size)
     check(!exists(copies.complete) && !exists(copies.partial));
 }
 
+void interruptedSave(const std::uint8_t *data, std::size_t size)
+{
+    const std::size_t replacedCount = size > 0 ? data[0] % 5 : 0;
+    const std::size_t savedCount = size > 1 ? data[1] % 5 : 0;
+    const std::size_t fileCount = size > 2 ? data[2] % 8 : 0;
+    const std::vector<TStudentRec> all = spread<TStudentRec>(data, size, replacedCount + savedCount + fileCount);
+    const std::vector<TStudentRec> replaced(all.begin(), all.begin() + replacedCount);
+    const std::vector<TStudentRec> saved(all.begin() + replacedCount, all.begin() + replacedCount + savedCount);
+    const std::vector<TStudentRec> file(all.begin() + replacedCount + savedCount, all.end());
+    std::vector<std::int64_t> savedFrom(savedCount);
+    for (std::size_t i = 0; i < savedCount; ++i)
+        savedFrom[i] = size > 3 + i ? static_cast<std::int64_t>(data[3 + i] % (replacedCount + 3)) - 1 : kNewRow;
+
+    const std::vector<TStudentRec> merged = mergeInterruptedSave(replaced, saved, savedFrom, file);
+    const std::size_t reach = replacedCount > savedCount ? replacedCount : savedCount;
+    const std::size_t appended = fileCount > reach ? fileCount - reach : 0;
+    check(merged.size() >= appended);
+    for (std::size_t k = 0; k < appended; ++k)
+        check(sameBytes(merged[merged.size() - appended + k], file[reach + k]));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -240,5 +268,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     rawRecords(data, size);
     registrationAndWriteBack(data, size);
     insertAndDeleteByRewrite(data, size);
+    interruptedSave(data, size);
     return 0;
 }

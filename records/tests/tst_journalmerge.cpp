@@ -77,6 +77,15 @@ std::vector<TStudentRec> vec(const Recs &r)
     return std::vector<TStudentRec>(r.begin(), r.end());
 }
 
+// A record that a write stopped in: `head`'s first `k` bytes, then `tail`'s.
+TStudentRec cut(const TStudentRec &head, const TStudentRec &tail, std::size_t k)
+{
+    TStudentRec r;
+    std::memcpy(&r, &tail, sizeof r);
+    std::memcpy(&r, &head, k);
+    return r;
+}
+
 } // namespace
 
 class TestJournalMerge : public QObject {
@@ -172,6 +181,75 @@ private slots:
         std::memcpy(&expected.FIO, &grid.FIO, sizeof expected.FIO);
         QCOMPARE(labtest::bytesOf(m.records[0]), labtest::bytesOf(expected));
         QCOMPARE(m.records[0].Done.length, std::uint8_t(255));
+    }
+
+    // A save stopped in its in-place write and completed later, after
+    // Zentrav wrote into the half-written journal: each row gives what the save
+    // read (replaced), what it wrote with the origin of each record, and the
+    // journal as it stands then.
+    void interruptedSave_data()
+    {
+        QTest::addColumn<Recs>("replaced");
+        QTest::addColumn<Recs>("saved");
+        QTest::addColumn<Origins>("savedFrom");
+        QTest::addColumn<Recs>("file");
+        QTest::addColumn<Recs>("expected");
+
+        const TStudentRec a = student("Иванов И.И.", "101", 0x11);
+        const TStudentRec b = student("Петров П.П.", "102", 0x22);
+        const TStudentRec c = student("Сидоров С.С.", "103", 0x33);
+        const TStudentRec d = student("Новиков Н.Н.", "104", 0x44);
+        const TStudentRec added = typed(student("Добавлен Д.Д.", "201", 0x66), 0x67);
+        const TStudentRec bTested = tested(b, "5", 3);
+        const TStudentRec cTested = tested(c, "6", 2);
+        const TStudentRec c9 = take(c, withScore(typed(c, 0), "9"), &TStudentRec::Score);
+        const TStudentRec cRenamed = take(c, withName(typed(c, 0), "Сидорова С.С."), &TStudentRec::FIO);
+        TStudentRec zero;
+        std::memset(&zero, 0, sizeof zero);
+        const qint64 n = kNewRow;
+
+        QTest::newRow("stopped before its in-place write, nothing since")
+            << Recs{a, b, c} << Recs{a, b, c9} << Origins{0, 1, 2} << Recs{a, b, c} << Recs{a, b, c9};
+        QTest::newRow("stopped inside a record, a returning student written back since")
+            << Recs{a, b, c} << Recs{a, b, c9} << Origins{0, 1, 2} << Recs{a, bTested, cut(c9, c, 45)}
+            << Recs{a, bTested, c9};
+        QTest::newRow("a delete stopped: the moved records once each")
+            << Recs{a, b, c} << Recs{b, c} << Origins{1, 2} << Recs{b, cut(c, b, 40), c} << Recs{b, c};
+        QTest::newRow("a delete stopped, a student registered since")
+            << Recs{a, b, c} << Recs{b, c} << Origins{1, 2} << Recs{b, cut(c, b, 40), c, d} << Recs{b, c, d};
+        QTest::newRow("a delete stopped, written back at the new place and at the old one")
+            << Recs{a, b, c} << Recs{b, cRenamed} << Origins{1, 2} << Recs{bTested, cut(cRenamed, b, 40), cTested, d}
+            << Recs{bTested, take(cTested, cRenamed, &TStudentRec::FIO), d};
+        QTest::newRow("an insert stopped where the file had only grown")
+            << Recs{a, b} << Recs{a, added, b} << Origins{0, n, 1} << Recs{a, added, zero, d}
+            << Recs{a, added, b, d};
+        const TStudentRec addedTested = tested(added, "8", 1);
+        QTest::newRow("the teacher's new row written back since")
+            << Recs{a} << Recs{a, added} << Origins{0, n} << Recs{a, addedTested} << Recs{a, addedTested};
+    }
+    void interruptedSave()
+    {
+        QFETCH(Recs, replaced);
+        QFETCH(Recs, saved);
+        QFETCH(Origins, savedFrom);
+        QFETCH(Recs, file);
+        QFETCH(Recs, expected);
+        const std::vector<TStudentRec> merged = mergeInterruptedSave(
+            vec(replaced), vec(saved), std::vector<std::int64_t>(savedFrom.begin(), savedFrom.end()), vec(file));
+        QCOMPARE(bytesOfAll(Recs(merged.begin(), merged.end())), bytesOfAll(expected));
+    }
+
+    // The save's record of the file that each merged record keeps.
+    void fileRecordOfEachMergedRecord()
+    {
+        const TStudentRec a = student("Иванов И.И.", "101", 0x11);
+        const TStudentRec b = student("Петров П.П.", "102", 0x22);
+        const TStudentRec d = student("Новиков Н.Н.", "104", 0x44);
+        const TStudentRec added = typed(student("Добавлен Д.Д.", "201", 0x66), 0x67);
+        // b moved behind d, which Zentrav appended; the teacher added a row.
+        const JournalMerge m = mergeJournal({a, b}, {a, d, b}, {typed(a, 0), added, typed(b, 0)}, {0, kNewRow, 1});
+        QCOMPARE(bytesOfAll(Recs(m.records.begin(), m.records.end())), bytesOfAll(Recs{a, added, b, d}));
+        QCOMPARE(Origins(m.fileRecord.begin(), m.fileRecord.end()), (Origins{0, kNewRow, 2, 1}));
     }
 
     void changedFields_data()
