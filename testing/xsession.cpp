@@ -1,6 +1,5 @@
 #include "xsession.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -50,18 +49,6 @@ QString titleOf(Display *d, Window w)
 
 } // namespace
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-}
-
 int distinctColours(const QImage &image)
 {
     std::set<QRgb> colours;
@@ -100,6 +87,18 @@ double changedShare(const QImage &a, const QImage &b)
             changed += (p[col] & 0xFFFFFF) != (q[col] & 0xFFFFFF);
     }
     return double(changed) / (double(x.width()) * x.height());
+}
+
+bool Stillness::add(const QImage &grab)
+{
+    if (!last_.isNull() && grab == last_) {
+        ++alike_;
+    } else {
+        last_ = grab;
+        alike_ = 1;
+        since_.start();
+    }
+    return !grab.isNull() && alike_ >= kGrabs && since_.elapsed() >= kSpanMs;
 }
 
 XSession::XSession() = default;
@@ -294,6 +293,26 @@ void XSession::type(const QString &text) const
 void XSession::focus(unsigned long window) const
 {
     xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
+}
+
+bool XSession::hasFocus(unsigned long window) const
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x_, &focus, &revert);
+    // Up from the focus window to the root: the window itself or one of its children.
+    while (focus != 0 && focus != PointerRoot && focus != DefaultRootWindow(x_)) {
+        if (focus == window)
+            return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x_, focus, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
 }
 
 bool XSession::requestClose(unsigned long window) const

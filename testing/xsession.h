@@ -9,6 +9,9 @@
 // The real-window tests of every folder and the system test share it.
 #pragma once
 
+#include "wait.h"
+
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -26,14 +29,6 @@ struct _XDisplay;
 
 namespace labtest {
 
-// How long a wait for one condition may take before the test gives up, the
-// start and the stop of the server included. The browser engine's first start
-// on a loaded machine is the slowest of them.
-constexpr int kWaitMs = 90000;
-
-// Polls `condition` until it holds or `timeoutMs` have passed.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kWaitMs);
-
 // Distinct colours of an image: a blank or half-drawn screen has few.
 int distinctColours(const QImage &image);
 
@@ -42,6 +37,24 @@ double colourShare(const QImage &image, QRgb rgb);
 
 // The share (0..1) of pixels that differ between two images of one size.
 double changedShare(const QImage &a, const QImage &b);
+
+// Whether the screen stands still, from one grab after another: the same
+// picture in kGrabs grabs in a row that span at least kSpanMs. A page that the
+// engine is still drawing changes within such a span; two or three grabs some
+// milliseconds apart can fall between two of its frames.
+class Stillness {
+public:
+    static constexpr int kGrabs = 10;
+    static constexpr int kSpanMs = 1000;
+    // Takes the next grab; true while it and the grabs before it stand still.
+    bool add(const QImage &grab);
+    const QImage &last() const { return last_; }
+
+private:
+    QImage last_;
+    int alike_ = 0;
+    QElapsedTimer since_;
+};
 
 class XSession {
 public:
@@ -93,6 +106,10 @@ public:
     void type(const QString &text) const;
     // Gives a window the input focus, as a click on it would.
     void focus(unsigned long window) const;
+    // Whether the input focus is on this window or inside it: where typed
+    // keys go. A program gives its new window the focus once it has seen the
+    // window mapped, which may be after the window is listed as visible.
+    bool hasFocus(unsigned long window) const;
     // Asks a window to close, as a window manager does for its close box.
     bool requestClose(unsigned long window) const;
     // Resizes a window as the user does by dragging its frame.
