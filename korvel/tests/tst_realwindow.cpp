@@ -4,6 +4,7 @@
 // with exit code 0; an error box is captioned by the executable's name with the
 // rest after its first character in lower case. Screenshots of the main window
 // and of the error box are left in the build folder.
+#include "screenshots.h"
 #include "xsession.h"
 
 #include <QDir>
@@ -60,8 +61,11 @@ class TestRealWindow : public QObject {
         run.korvel.setProcessEnvironment(env);
         run.korvel.setWorkingDirectory(run.lab.path());
         run.korvel.start(program, {});
-        QVERIFY(run.korvel.waitForStarted());
-        QVERIFY(x.waitForWindow(exactly(kPasswordTitle)) != 0);
+        QVERIFY(run.korvel.waitForStarted(labtest::kWaitMs));
+        const unsigned long password = x.waitForWindow(exactly(kPasswordTitle));
+        QVERIFY(password != 0);
+        // Keys typed before the program has given its window the focus go elsewhere.
+        QVERIFY(labtest::waitUntil([&] { return x.hasFocus(password); }));
     }
 
     // Asks the window to close as a window manager's close box does.
@@ -86,7 +90,7 @@ private slots:
         start(run);
         x.xdo({QStringLiteral("type"), QStringLiteral("2848")});
         QVERIFY(close(kPasswordTitle));
-        QVERIFY(run.korvel.waitForFinished(60000));
+        QVERIFY(run.korvel.waitForFinished(labtest::kWaitMs));
         QCOMPARE(run.korvel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.korvel.exitCode(), 0);
         const QStringList titles = run.watch->titles();
@@ -102,9 +106,9 @@ private slots:
         start(run);
         x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("2847")});
         QVERIFY(x.waitForWindow(exactly(kMainTitle)) != 0);
-        x.grab().save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-main-window.png"));
+        labtest::saveScreenshot(x.grab(), QStringLiteral(KORVEL_BINARY_DIR "/korvel-main-window.png"));
         QVERIFY(close(kMainTitle));
-        QVERIFY(run.korvel.waitForFinished(60000));
+        QVERIFY(run.korvel.waitForFinished(labtest::kWaitMs));
         QCOMPARE(run.korvel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.korvel.exitCode(), 0);
         QCOMPARE(QDir(run.lab.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
@@ -130,10 +134,10 @@ private slots:
         x.focus(main);
         x.key(QStringLiteral("Return"));
         QVERIFY(x.waitForWindow(exactly(QStringLiteral("Korvel"))) != 0);
-        x.grab().save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-error-box.png"));
+        labtest::saveScreenshot(x.grab(), QStringLiteral(KORVEL_BINARY_DIR "/korvel-error-box.png"));
         QVERIFY(close(QStringLiteral("Korvel")));
         QVERIFY(close(kMainTitle));
-        QVERIFY(run.korvel.waitForFinished(60000));
+        QVERIFY(run.korvel.waitForFinished(labtest::kWaitMs));
         QCOMPARE(run.korvel.exitCode(), 0);
         const QStringList titles = run.watch->titles();
         QVERIFY2(titles.contains(QStringLiteral("Korvel")) && !titles.contains(QStringLiteral("KorVel")),
