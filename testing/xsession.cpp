@@ -9,6 +9,7 @@
 
 // Xlib last: its macros (Bool, Status, None ...) would clash with Qt's names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace labtest {
@@ -193,16 +194,44 @@ QString XSession::xdo(const QStringList &args) const
     return tool(QStringLiteral("xdotool"), args);
 }
 
+QList<unsigned long> XSession::mappedWindows() const
+{
+    // With no window manager the programs' windows are the root's children,
+    // listed bottom to top. Asked here rather than by a tool that gives up
+    // on the first window that goes while it looks (a program makes and drops
+    // hidden windows as it starts its browser engine): such a window is
+    // skipped, its error ignored.
+    QList<unsigned long> ids;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count))
+        return ids;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x_, children[i], &attributes) && attributes.map_state == IsViewable)
+            ids << children[i];
+    }
+    if (children)
+        XFree(children);
+    return ids;
+}
+
 QList<unsigned long> XSession::windowsOf(qint64 pid) const
 {
+    const Atom pidAtom = XInternAtom(x_, "_NET_WM_PID", False);
     QList<unsigned long> ids;
-    const QString out = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                             QString::number(pid)});
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const unsigned long id = line.trimmed().toULong(&ok);
-        if (ok)
-            ids << id;
+    for (const unsigned long id : mappedWindows()) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(x_, id, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                == Success
+            && data) {
+            if (format == 32 && count == 1 && qint64(*reinterpret_cast<unsigned long *>(data)) == pid)
+                ids << id;
+            XFree(data);
+        }
     }
     return ids;
 }
@@ -215,19 +244,13 @@ QString XSession::title(unsigned long window) const
 QList<unsigned long> XSession::windows(const QString &titleRegex) const
 {
     // The title as getwindowname reads it (_NET_WM_NAME, UTF-8): the older
-    // WM_NAME that `search --name` matches is written in the program's
-    // character set, which is not UTF-8 when its regional settings are not
-    // installed on the machine.
+    // WM_NAME is written in the program's character set, which is not UTF-8
+    // when its regional settings are not installed on the machine.
     const QRegularExpression title(titleRegex);
     QList<unsigned long> ids;
-    const QString out = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
-                             QStringLiteral(".")});
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const unsigned long id = line.trimmed().toULong(&ok);
-        if (ok && title.match(titleOf(x_, id)).hasMatch())
+    for (const unsigned long id : mappedWindows())
+        if (title.match(titleOf(x_, id)).hasMatch())
             ids << id;
-    }
     return ids;
 }
 

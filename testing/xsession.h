@@ -119,6 +119,9 @@ public:
     QImage grab(const QRect &area = QRect()) const;
 
 private:
+    // The mapped top-level windows, bottom to top.
+    QList<unsigned long> mappedWindows() const;
+
     QProcess xvfb_;
     QString display_;
     _XDisplay *x_ = nullptr;
