@@ -1,5 +1,7 @@
 #include "xsession.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -118,6 +120,12 @@ XSession::~XSession()
 
 bool XSession::start(QString *error, QSize screen)
 {
+    const QString runtime = home_.filePath(QStringLiteral("runtime"));
+    if (!home_.isValid() || !QDir().mkpath(runtime)
+        || !QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        *error = QStringLiteral("no home for the X session: ") + home_.errorString();
+        return false;
+    }
     // -displayfd: the server takes the first free display number and writes it
     // once it accepts clients, so two test runs never meet on one display.
     xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -158,6 +166,11 @@ QProcessEnvironment XSession::environment() const
     env.insert(QStringLiteral("DISPLAY"), display_);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("HOME"), home_.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
     return env;
 }
 

@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
@@ -68,7 +69,9 @@ public:
     // the Latin one, so that typed Russian text needs no remapping of keys.
     bool start(QString *error, QSize screen = QSize(1280, 1024));
     QString display() const { return display_; }
-    // The environment of a program on this display, with the xcb platform.
+    // The environment of a program on this display, with the xcb platform
+    // and a home of the session's own (HOME, the XDG folders): what a program
+    // or its browser engine keeps there is not shared with another test run.
     QProcessEnvironment environment() const;
     // Starts `program` in `folder` on this display with the programs' start-up
     // mark kept on the screen (LAB_STARTUP_MARK=stay), and waits until it says
@@ -123,6 +126,7 @@ private:
     QList<unsigned long> mappedWindows() const;
 
     QProcess xvfb_;
+    QTemporaryDir home_;
     QString display_;
     _XDisplay *x_ = nullptr;
 };
