@@ -19,11 +19,14 @@
 // After each step the files' bytes are compared whole with records built by
 // records/ the way the programs build them. Every page and every dialog is
 // kept as a screenshot under $LAB_BINARY_DIR/screenshots/system, each checked
-// not to be blank, and every box to stand over its program's window. Click
-// points come from the control places in the forms.
+// not to be blank, and every box to stand over its program's window; a run
+// fills a private folder that takes that place at its end, so that two runs at
+// once share no folder. Click points come from the control places in the forms.
 // Each wait is on a condition (a window by its title, a change on the screen, a
-// file's bytes, a process's exit), polled in a bounded loop.
+// screen that stands still, a file's bytes, what a program says, a process's
+// exit), polled in a bounded loop.
 #include "privatecups.h"
+#include "screenshots.h"
 #include "uiplaces.h"
 #include "xsession.h"
 
@@ -120,6 +123,8 @@ private:
     // private print server's printer, or with no printer at all.
     QProcess *start(const QString &program, const QString &log, bool printer = true);
     bool finished(QProcess *p);
+    // What a program has written to its standard output and error so far.
+    QByteArray said(const QProcess *p) const;
 
     QString lab(const QString &name) const { return lab_.filePath(name); }
     QPoint at(const systemtest::UiPlaces &form, const QString &control, QPoint origin) const;
@@ -130,7 +135,7 @@ private:
     bool shotWindow(const QString &name, unsigned long window);
     // Waits until `area` differs from `before` in at least `share` of its pixels.
     bool waitForChange(const QRect &area, const QImage &before, double share = 0.01);
-    // Waits until two grabs of `area` in a row are the same.
+    // Waits until `area` stands still (labtest::Stillness).
     bool waitForStill(const QRect &area);
     // Presses a key in a message box and waits until the box is gone.
     bool answer(unsigned long box, const QString &key);
@@ -151,7 +156,8 @@ private:
     labtest::PrivateCups cups_;
     QTemporaryDir lab_;
     QTemporaryDir home_;
-    QString shots_;
+    std::unique_ptr<labtest::ScreenshotFolder> shotFolder_;
+    QString shots_; // this run's private folder of screenshots
     int shotNo_ = 0;
     bool broken_ = false;
     std::vector<std::unique_ptr<QProcess>> programs_;
@@ -172,9 +178,10 @@ void TestSystem::initTestCase()
                  qPrintable(QStringLiteral("%1 is not installed (./lab installs it)").arg(QString::fromLatin1(tool))));
     QVERIFY(lab_.isValid() && home_.isValid());
 
-    shots_ = qEnvironmentVariable("LAB_BINARY_DIR", QStringLiteral(LAB_BINARY_DIR)) + QStringLiteral("/screenshots/system");
-    QDir(shots_).removeRecursively();
-    QVERIFY(QDir().mkpath(shots_));
+    shotFolder_ = std::make_unique<labtest::ScreenshotFolder>(
+        qEnvironmentVariable("LAB_BINARY_DIR", QStringLiteral(LAB_BINARY_DIR)) + QStringLiteral("/screenshots/system"));
+    QVERIFY(shotFolder_->isValid());
+    shots_ = shotFolder_->path();
 
     QString error;
     const QString source = QStringLiteral(LAB_SOURCE_DIR);
@@ -210,7 +217,7 @@ void TestSystem::cleanup()
     for (auto &p : programs_) {
         if (p->state() != QProcess::NotRunning) {
             p->kill();
-            p->waitForFinished(30000);
+            p->waitForFinished(labtest::kWaitMs);
         }
     }
     programs_.clear();
@@ -219,6 +226,8 @@ void TestSystem::cleanup()
 void TestSystem::cleanupTestCase()
 {
     cleanup();
+    if (shotFolder_)
+        QVERIFY(shotFolder_->publish());
 }
 
 QProcess *TestSystem::start(const QString &program, const QString &log, bool printer)
@@ -237,15 +246,20 @@ QProcess *TestSystem::start(const QString &program, const QString &log, bool pri
         env.remove(QStringLiteral("PRINTER"));
     }
     env.remove(QStringLiteral("LPDEST"));
-    env.remove(QStringLiteral("LAB_STARTUP_MARK"));
+    // Zentrav says when its theory page has loaded.
+    env.insert(QStringLiteral("LAB_STARTUP_MARK"), QStringLiteral("stay"));
     // The lab's regional settings: the bench shows and reads numbers with a comma.
     env.insert(QStringLiteral("LC_NUMERIC"), QStringLiteral("ru_RU.UTF-8"));
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(lab_.path());
     p->setProcessChannelMode(QProcess::MergedChannels);
-    p->setStandardOutputFile(shots_ + QLatin1Char('/') + log + QStringLiteral(".log"), QIODevice::Append);
+    const QString logFile = shots_ + QLatin1Char('/') + log + QStringLiteral(".log");
+    p->setStandardOutputFile(logFile, QIODevice::Append);
+    // The log of a program's earlier run stays in front.
+    p->setProperty("log", logFile);
+    p->setProperty("logFrom", QFileInfo(logFile).size());
     p->start(program, {});
-    p->waitForStarted(30000);
+    p->waitForStarted(labtest::kWaitMs);
     programs_.push_back(std::move(p));
     return programs_.back().get();
 }
@@ -254,6 +268,11 @@ bool TestSystem::finished(QProcess *p)
 {
     return waitUntil([p] { return p->state() == QProcess::NotRunning; }) && p->exitStatus() == QProcess::NormalExit
            && p->exitCode() == 0;
+}
+
+QByteArray TestSystem::said(const QProcess *p) const
+{
+    return readFile(p->property("log").toString()).mid(p->property("logFrom").toLongLong());
 }
 
 QPoint TestSystem::at(const systemtest::UiPlaces &form, const QString &control, QPoint origin) const
@@ -286,13 +305,8 @@ bool TestSystem::waitForChange(const QRect &area, const QImage &before, double s
 
 bool TestSystem::waitForStill(const QRect &area)
 {
-    QImage last = x_.grab(area);
-    return waitUntil([&] {
-        const QImage now = x_.grab(area);
-        const bool still = now == last;
-        last = now;
-        return still;
-    });
+    labtest::Stillness stillness;
+    return waitUntil([&] { return stillness.add(x_.grab(area)); });
 }
 
 bool TestSystem::over(unsigned long box, unsigned long window)
@@ -535,8 +549,10 @@ bool TestSystem::zentravToTheTest(QProcess *zentrav, const QString &prefix)
     };
     if (!waitForChange(g, before, 0.3) || !waitUntil(showsTheTheory))
         return false;
-    // The engine draws in steps; the page is kept once it stands still.
-    if (!waitForStill(browser) || !shot(prefix + QStringLiteral("theory"), g))
+    // The engine draws in steps: the page is kept once the program has seen
+    // its load finish and the screen then stands still.
+    if (!waitUntil([&] { return said(zentrav).contains("theory page loaded\n"); }) || !waitForStill(browser)
+        || !shot(prefix + QStringLiteral("theory"), g))
         return false;
 
     before = x_.grab(g);
@@ -753,20 +769,9 @@ void TestSystem::korvelShowsEditsAndPrintsTheJournal()
     // "Печать ": the window's picture as one PDF page on the default printer.
     QVERIFY(!QFileInfo::exists(cups_.outputFile()));
     x_.click(at(kForm_, QStringLiteral("Button1"), page));
-    // The printer's file device writes the page as the filters make it: the
-    // PDF in a printer-language wrapper, whole once the wrapper's last
-    // "universal exit" follows the PDF's end mark.
-    const QByteArray exit = "\x1b%-12345X";
-    QByteArray job;
-    QVERIFY(waitUntil([&] {
-        job = readFile(cups_.outputFile());
-        const qsizetype end = job.lastIndexOf("%%EOF");
-        return end >= 0 && (job.trimmed().endsWith("%%EOF") || job.indexOf(exit, end) >= 0);
-    }));
+    const QByteArray pdf = cups_.waitForPdf();
+    QVERIFY2(!pdf.isEmpty(), readFile(cups_.outputFile()).left(64).toHex(' ').constData());
     QVERIFY(x_.windows(kKorvelBox).isEmpty());
-    const qsizetype pdfStart = job.indexOf("%PDF-");
-    QVERIFY2(pdfStart >= 0, job.left(64).toHex(' ').constData());
-    const QByteArray pdf = job.mid(pdfStart, job.lastIndexOf("%%EOF") + 5 - pdfStart);
     const QString pdfFile = shots_ + QStringLiteral("/korvel_journal_print.pdf");
     {
         QFile f(pdfFile);
@@ -777,10 +782,10 @@ void TestSystem::korvelShowsEditsAndPrintsTheJournal()
     QProcess render;
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
                                               QStringLiteral("-singlefile"), pdfFile, png});
-    QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+    QVERIFY(render.waitForFinished(labtest::kWaitMs) && render.exitCode() == 0);
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdfFile});
-    QVERIFY(info.waitForFinished(60000) && info.exitCode() == 0);
+    QVERIFY(info.waitForFinished(labtest::kWaitMs) && info.exitCode() == 0);
     QVERIFY2(QString::fromLatin1(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("(^|\\n)Pages:\\s+1\\n"))),
              "one page");
     const QImage printed(png + QStringLiteral(".png"));

@@ -1,6 +1,7 @@
 #include "xsession.h"
 
-#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 
 // Xlib last: its macros (Bool, Status, None ...) would clash with Qt's names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace labtest {
@@ -49,18 +51,6 @@ QString titleOf(Display *d, Window w)
 }
 
 } // namespace
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-}
 
 int distinctColours(const QImage &image)
 {
@@ -102,6 +92,18 @@ double changedShare(const QImage &a, const QImage &b)
     return double(changed) / (double(x.width()) * x.height());
 }
 
+bool Stillness::add(const QImage &grab)
+{
+    if (!last_.isNull() && grab == last_) {
+        ++alike_;
+    } else {
+        last_ = grab;
+        alike_ = 1;
+        since_.start();
+    }
+    return !grab.isNull() && alike_ >= kGrabs && since_.elapsed() >= kSpanMs;
+}
+
 XSession::XSession() = default;
 
 XSession::~XSession()
@@ -118,6 +120,12 @@ XSession::~XSession()
 
 bool XSession::start(QString *error, QSize screen)
 {
+    const QString runtime = home_.filePath(QStringLiteral("runtime"));
+    if (!home_.isValid() || !QDir().mkpath(runtime)
+        || !QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        *error = QStringLiteral("no home for the X session: ") + home_.errorString();
+        return false;
+    }
     // -displayfd: the server takes the first free display number and writes it
     // once it accepts clients, so two test runs never meet on one display.
     xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -158,6 +166,11 @@ QProcessEnvironment XSession::environment() const
     env.insert(QStringLiteral("DISPLAY"), display_);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("HOME"), home_.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
     return env;
 }
 
@@ -194,16 +207,44 @@ QString XSession::xdo(const QStringList &args) const
     return tool(QStringLiteral("xdotool"), args);
 }
 
+QList<unsigned long> XSession::mappedWindows() const
+{
+    // With no window manager the programs' windows are the root's children,
+    // listed bottom to top. Asked here rather than by a tool that gives up
+    // on the first window that goes while it looks (a program makes and drops
+    // hidden windows as it starts its browser engine): such a window is
+    // skipped, its error ignored.
+    QList<unsigned long> ids;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count))
+        return ids;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x_, children[i], &attributes) && attributes.map_state == IsViewable)
+            ids << children[i];
+    }
+    if (children)
+        XFree(children);
+    return ids;
+}
+
 QList<unsigned long> XSession::windowsOf(qint64 pid) const
 {
+    const Atom pidAtom = XInternAtom(x_, "_NET_WM_PID", False);
     QList<unsigned long> ids;
-    const QString out = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                             QString::number(pid)});
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const unsigned long id = line.trimmed().toULong(&ok);
-        if (ok)
-            ids << id;
+    for (const unsigned long id : mappedWindows()) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(x_, id, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                == Success
+            && data) {
+            if (format == 32 && count == 1 && qint64(*reinterpret_cast<unsigned long *>(data)) == pid)
+                ids << id;
+            XFree(data);
+        }
     }
     return ids;
 }
@@ -216,19 +257,13 @@ QString XSession::title(unsigned long window) const
 QList<unsigned long> XSession::windows(const QString &titleRegex) const
 {
     // The title as getwindowname reads it (_NET_WM_NAME, UTF-8): the older
-    // WM_NAME that `search --name` matches is written in the program's
-    // character set, which is not UTF-8 when its regional settings are not
-    // installed on the machine.
+    // WM_NAME is written in the program's character set, which is not UTF-8
+    // when its regional settings are not installed on the machine.
     const QRegularExpression title(titleRegex);
     QList<unsigned long> ids;
-    const QString out = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
-                             QStringLiteral(".")});
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const unsigned long id = line.trimmed().toULong(&ok);
-        if (ok && title.match(titleOf(x_, id)).hasMatch())
+    for (const unsigned long id : mappedWindows())
+        if (title.match(titleOf(x_, id)).hasMatch())
             ids << id;
-    }
     return ids;
 }
 
@@ -294,6 +329,26 @@ void XSession::type(const QString &text) const
 void XSession::focus(unsigned long window) const
 {
     xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
+}
+
+bool XSession::hasFocus(unsigned long window) const
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x_, &focus, &revert);
+    // Up from the focus window to the root: the window itself or one of its children.
+    while (focus != 0 && focus != PointerRoot && focus != DefaultRootWindow(x_)) {
+        if (focus == window)
+            return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x_, focus, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
 }
 
 bool XSession::requestClose(unsigned long window) const

@@ -9,6 +9,9 @@
 // The real-window tests of every folder and the system test share it.
 #pragma once
 
+#include "wait.h"
+
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -16,6 +19,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
@@ -26,14 +30,6 @@ struct _XDisplay;
 
 namespace labtest {
 
-// How long a wait for one condition may take before the test gives up, the
-// start and the stop of the server included. The browser engine's first start
-// on a loaded machine is the slowest of them.
-constexpr int kWaitMs = 90000;
-
-// Polls `condition` until it holds or `timeoutMs` have passed.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kWaitMs);
-
 // Distinct colours of an image: a blank or half-drawn screen has few.
 int distinctColours(const QImage &image);
 
@@ -42,6 +38,24 @@ double colourShare(const QImage &image, QRgb rgb);
 
 // The share (0..1) of pixels that differ between two images of one size.
 double changedShare(const QImage &a, const QImage &b);
+
+// Whether the screen stands still, from one grab after another: the same
+// picture in kGrabs grabs in a row that span at least kSpanMs. A page that the
+// engine is still drawing changes within such a span; two or three grabs some
+// milliseconds apart can fall between two of its frames.
+class Stillness {
+public:
+    static constexpr int kGrabs = 10;
+    static constexpr int kSpanMs = 1000;
+    // Takes the next grab; true while it and the grabs before it stand still.
+    bool add(const QImage &grab);
+    const QImage &last() const { return last_; }
+
+private:
+    QImage last_;
+    int alike_ = 0;
+    QElapsedTimer since_;
+};
 
 class XSession {
 public:
@@ -55,7 +69,9 @@ public:
     // the Latin one, so that typed Russian text needs no remapping of keys.
     bool start(QString *error, QSize screen = QSize(1280, 1024));
     QString display() const { return display_; }
-    // The environment of a program on this display, with the xcb platform.
+    // The environment of a program on this display, with the xcb platform
+    // and a home of the session's own (HOME, the XDG folders): what a program
+    // or its browser engine keeps there is not shared with another test run.
     QProcessEnvironment environment() const;
     // Starts `program` in `folder` on this display with the programs' start-up
     // mark kept on the screen (LAB_STARTUP_MARK=stay), and waits until it says
@@ -93,6 +109,10 @@ public:
     void type(const QString &text) const;
     // Gives a window the input focus, as a click on it would.
     void focus(unsigned long window) const;
+    // Whether the input focus is on this window or inside it: where typed
+    // keys go. A program gives its new window the focus once it has seen the
+    // window mapped, which may be after the window is listed as visible.
+    bool hasFocus(unsigned long window) const;
     // Asks a window to close, as a window manager does for its close box.
     bool requestClose(unsigned long window) const;
     // Resizes a window as the user does by dragging its frame.
@@ -102,7 +122,11 @@ public:
     QImage grab(const QRect &area = QRect()) const;
 
 private:
+    // The mapped top-level windows, bottom to top.
+    QList<unsigned long> mappedWindows() const;
+
     QProcess xvfb_;
+    QTemporaryDir home_;
     QString display_;
     _XDisplay *x_ = nullptr;
 };

@@ -157,7 +157,11 @@ void TWebBrowser::navigate(const QString &address)
         createView();
     url_ = url;
     engine_->widget()->show();
-    engine_->load(url);
+    // A load asked for while the preload's blank page still loads would be
+    // taken into that load and never reported as its own: it follows once
+    // the blank page is there.
+    if (!preloading_)
+        engine_->load(url);
 }
 
 void TWebBrowser::preload()
@@ -170,6 +174,7 @@ void TWebBrowser::preload()
         return; // the navigation reports it
     }
     engine_->widget()->hide();
+    preloading_ = true;
     engine_->load(blankPage());
 }
 
@@ -180,12 +185,18 @@ void TWebBrowser::createView()
     engine_->onLoadFinished = [this](bool ok, const QUrl &loaded) {
         const bool wasReady = engineReady_;
         engineReady_ = true;
-        if (loaded.matches(blankPage(), QUrl::RemoveFragment)) {
-            // The preload's blank page; once a page is asked for, only that one counts.
+        if (preloading_) {
+            // The preload's blank page: the engine runs, and the page asked
+            // for meanwhile is loaded now.
+            preloading_ = false;
+            if (!url_.isEmpty())
+                engine_->load(url_);
             if (!wasReady && OnEngineReady)
                 OnEngineReady();
             return;
         }
+        if (loaded.matches(blankPage(), QUrl::RemoveFragment))
+            return; // once a page is asked for, only that one counts
         ++loadsFinished_;
         lastLoadOk_ = ok;
         if (OnDocumentComplete)

@@ -123,6 +123,11 @@ void TForm1::PrepareTheoryPage(std::function<void()> ready)
     ui_->WebBrowser1->preload();
 }
 
+void TForm1::WatchTheoryPage(std::function<void(bool ok)> loaded)
+{
+    ui_->WebBrowser1->OnDocumentComplete = std::move(loaded);
+}
+
 void TForm1::closeByProgram()
 {
     closingByProgram_ = true;

@@ -96,6 +96,9 @@ public:
     // after the first paint); ready runs once it is running. The navigation
     // itself stays with registration.
     void PrepareTheoryPage(std::function<void()> ready = {});
+    // Runs `loaded` each time a navigation of the theory page has finished,
+    // with true when the page loaded.
+    void WatchTheoryPage(std::function<void(bool ok)> loaded);
 
     // Ends the program from its own buttons (the frame cannot close the window).
     void closeByProgram();

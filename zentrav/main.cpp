@@ -8,8 +8,9 @@
 //
 // With LAB_STARTUP_MARK set, the program writes "shown" to stderr once the
 // window has been painted for the first time (the start-up benchmark and the
-// real-window tests wait for it), and "engine ready" once the engine runs;
-// with the value "1" it ends after "shown".
+// real-window tests wait for it), "engine ready" once the engine runs, and
+// "theory page loaded" (or "theory page failed") each time the theory page has
+// finished loading; with the value "1" it ends after "shown".
 #include "form1.h"
 
 #include "records/saferewrite.h"
@@ -74,7 +75,10 @@ int main(int argc, char *argv[])
     toolkit::prepareBrowserEngine();
     QApplication app(argc, argv);
     zentrav::TForm1 form;
-    FirstPaint firstPaint(form, qgetenv("LAB_STARTUP_MARK"));
+    const QByteArray markMode = qgetenv("LAB_STARTUP_MARK");
+    FirstPaint firstPaint(form, markMode);
+    if (!markMode.isEmpty())
+        form.WatchTheoryPage([](bool ok) { mark(ok ? "theory page loaded\n" : "theory page failed\n"); });
     form.installEventFilter(&firstPaint);
     form.show();
     return app.exec();

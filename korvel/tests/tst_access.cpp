@@ -3,6 +3,7 @@
 #include "dialogrecorder.h"
 #include "korvelcontrols.h"
 #include "labtest.h"
+#include "screenshots.h"
 
 #include "korvel/accesscode.h"
 #include "korvel/form1.h"
@@ -439,7 +440,8 @@ private slots:
                             fits = s->rect().contains(label->geometry())
                                 && label->heightForWidth(label->width()) <= label->height()
                                 && !label->geometry().intersects(s->edit()->geometry());
-                            s->grab().save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-damaged-setting.png"));
+                            labtest::saveScreenshot(s->grab().toImage(),
+                                                    QStringLiteral(KORVEL_BINARY_DIR "/korvel-damaged-setting.png"));
                         },
                         closeWindow()};
         script.start();

@@ -1,5 +1,5 @@
 // The print of the journal on a real printer path: a private CUPS server (its
-// own configuration, spool and loopback port, started and stopped by this test
+// own configuration, spool and local socket, started and stopped by this test
 // through testing/privatecups.h) with a PDF printer that writes into a file, set as
 // the default. The test prints and reads what reached the file: one page, the
 // window's picture without the four buttons (the place of each button compared
@@ -7,6 +7,7 @@
 // printable width.
 #include "korveltest.h"
 #include "privatecups.h"
+#include "wait.h"
 
 #include "toolkit/print.h"
 
@@ -58,7 +59,7 @@ bool run(const QString &program, const QStringList &args, QByteArray *output = n
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(labtest::kWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return false;
     if (output)
         *output = p.readAllStandardOutput();
@@ -110,7 +111,7 @@ private slots:
             QVERIFY(b->isVisible());
 
         // The job goes through the server's filters into the file.
-        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("pdfinfo"), {out}), 60000);
+        QVERIFY(!gCups->waitForPdf().isEmpty());
         QByteArray infoText;
         QVERIFY(run(QStringLiteral("pdfinfo"), {out}, &infoText));
         const QString info = QString::fromUtf8(infoText);

@@ -6,6 +6,7 @@
 #include "korveltest.h"
 
 #include "records/saferewrite.h"
+#include "screenshots.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -477,8 +478,9 @@ private slots:
             const QImage shown = box->grab(compared).toImage();
             const QImage expected = start.grab(compared).toImage();
             if (shown != expected) {
-                shown.save(QStringLiteral("%1/shown-%2.png").arg(QStringLiteral(KORVEL_BINARY_DIR), boxNames[b]));
-                expected.save(QStringLiteral("%1/expected-%2.png").arg(QStringLiteral(KORVEL_BINARY_DIR), boxNames[b]));
+                labtest::saveScreenshot(shown, QStringLiteral("%1/shown-%2.png").arg(QStringLiteral(KORVEL_BINARY_DIR), boxNames[b]));
+                labtest::saveScreenshot(expected,
+                                        QStringLiteral("%1/expected-%2.png").arg(QStringLiteral(KORVEL_BINARY_DIR), boxNames[b]));
                 QFAIL(qPrintable(boxNames[b] + QStringLiteral(" does not show its text from the first character")));
             }
         }

@@ -7,6 +7,7 @@
 // is stored as typed. Screenshots of the main window, of the error box and of
 // the journal are left in the build folder.
 #include "labtest.h"
+#include "screenshots.h"
 #include "xsession.h"
 
 #include "records/records.h"
@@ -96,8 +97,11 @@ class TestRealWindow : public QObject {
         run.korvel.setProcessEnvironment(env);
         run.korvel.setWorkingDirectory(run.lab.path());
         run.korvel.start(program, {});
-        QVERIFY(run.korvel.waitForStarted());
-        QVERIFY(x.waitForWindow(exactly(kPasswordTitle)) != 0);
+        QVERIFY(run.korvel.waitForStarted(labtest::kWaitMs));
+        const unsigned long password = x.waitForWindow(exactly(kPasswordTitle));
+        QVERIFY(password != 0);
+        // Keys typed before the program has given its window the focus go elsewhere.
+        QVERIFY(labtest::waitUntil([&] { return x.hasFocus(password); }));
     }
 
     // Asks the window to close as a window manager's close box does.
@@ -122,7 +126,7 @@ private slots:
         start(run);
         x.xdo({QStringLiteral("type"), QStringLiteral("2848")});
         QVERIFY(close(kPasswordTitle));
-        QVERIFY(run.korvel.waitForFinished(60000));
+        QVERIFY(run.korvel.waitForFinished(labtest::kWaitMs));
         QCOMPARE(run.korvel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.korvel.exitCode(), 0);
         const QStringList titles = run.watch->titles();
@@ -147,9 +151,9 @@ private slots:
         start(run);
         x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), keyDelay, QStringLiteral("2847")});
         QVERIFY(x.waitForWindow(exactly(kMainTitle)) != 0);
-        x.grab().save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-main-window.png"));
+        labtest::saveScreenshot(x.grab(), QStringLiteral(KORVEL_BINARY_DIR "/korvel-main-window.png"));
         QVERIFY(close(kMainTitle));
-        QVERIFY(run.korvel.waitForFinished(60000));
+        QVERIFY(run.korvel.waitForFinished(labtest::kWaitMs));
         QCOMPARE(run.korvel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.korvel.exitCode(), 0);
         QCOMPARE(QDir(run.lab.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
@@ -180,10 +184,10 @@ private slots:
             g = x.geometry(splash);
             return g.height() > 134 && labtest::colourShare(x.grab(g), qRgb(0xa0, 0, 0)) > 0.001;
         }));
-        x.grab(g).save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-setting-a-named-pipe.png"));
+        labtest::saveScreenshot(x.grab(g), QStringLiteral(KORVEL_BINARY_DIR "/korvel-setting-a-named-pipe.png"));
         x.xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("2847")});
         QVERIFY(close(kPasswordTitle));
-        QVERIFY(run.korvel.waitForFinished(60000));
+        QVERIFY(run.korvel.waitForFinished(labtest::kWaitMs));
         QCOMPARE(run.korvel.exitCode(), 0);
         QVERIFY2(!run.watch->titles().contains(kMainTitle), qPrintable(run.watch->titles().join(QLatin1Char('|'))));
         struct stat st {};
@@ -223,7 +227,7 @@ private slots:
             QVERIFY(x.waitForNoWindow(QStringLiteral("^korvel$")));
         }
         QVERIFY(close(kMainTitle));
-        QVERIFY(run.korvel.waitForFinished(60000));
+        QVERIFY(run.korvel.waitForFinished(labtest::kWaitMs));
         QCOMPARE(run.korvel.exitCode(), 0);
     }
 
@@ -244,10 +248,10 @@ private slots:
         x.focus(main);
         x.key(QStringLiteral("Return"));
         QVERIFY(x.waitForWindow(exactly(QStringLiteral("Korvel"))) != 0);
-        x.grab().save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-error-box.png"));
+        labtest::saveScreenshot(x.grab(), QStringLiteral(KORVEL_BINARY_DIR "/korvel-error-box.png"));
         QVERIFY(close(QStringLiteral("Korvel")));
         QVERIFY(close(kMainTitle));
-        QVERIFY(run.korvel.waitForFinished(60000));
+        QVERIFY(run.korvel.waitForFinished(labtest::kWaitMs));
         QCOMPARE(run.korvel.exitCode(), 0);
         const QStringList titles = run.watch->titles();
         QVERIFY2(titles.contains(QStringLiteral("Korvel")) && !titles.contains(QStringLiteral("KorVel")),
@@ -292,10 +296,10 @@ private slots:
         const QStringList want{QStringLiteral("299"), QStringLiteral("101"), QStringLiteral("205"), QStringLiteral("310")};
         QStringList codes;
         QVERIFY(labtest::waitUntil([&] { return (codes = codesIn(journal)).size() == want.size(); }));
-        x.grab(g).save(QStringLiteral(KORVEL_BINARY_DIR "/korvel-journal-new-row.png"));
+        labtest::saveScreenshot(x.grab(g), QStringLiteral(KORVEL_BINARY_DIR "/korvel-journal-new-row.png"));
         QCOMPARE(codes, want);
         QVERIFY(close(kMainTitle));
-        QVERIFY(run.korvel.waitForFinished(60000));
+        QVERIFY(run.korvel.waitForFinished(labtest::kWaitMs));
         QCOMPARE(run.korvel.exitCode(), 0);
     }
 };

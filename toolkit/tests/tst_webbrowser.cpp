@@ -9,6 +9,7 @@
 #include "toolkit/errors.h"
 #include "toolkit/guarded.h"
 #include "toolkit/webbrowser.h"
+#include "wait.h"
 
 #include <QtTest>
 
@@ -66,6 +67,31 @@ const char kPage[] = "<html><body style='margin:0;background:#fff'>"
                      "<h1 style='color:#036'>Операционный усилитель</h1>"
                      "<div style='width:200px;height:80px;background:#0a0'></div>"
                      "<p style='color:#900'>Коэффициент усиления</p></body></html>";
+
+// A window with the control where the theory page has it, its events counted.
+struct BrowserWindow {
+    QWidget window;
+    TWebBrowser *browser = new TWebBrowser(&window);
+    QList<bool> completed;
+    int ready = 0;
+
+    BrowserWindow()
+    {
+        window.resize(640, 400);
+        browser->setGeometry(20, 20, 607, 363);
+        browser->OnDocumentComplete = [this](bool ok) { completed << ok; };
+        browser->OnEngineReady = [this] { ++ready; };
+        window.show();
+    }
+    // Waits until the engine has drawn something (the heading, the green
+    // block and the text of kPage); the colours it drew.
+    int drawnColours() const
+    {
+        int colours = 0;
+        labtest::waitUntil([&] { return (colours = distinctColours(browser->grab().toImage())) > 8; });
+        return colours;
+    }
+};
 
 } // namespace
 
@@ -126,14 +152,9 @@ private slots:
     void pageLoadsByItselfAndIsDrawn()
     {
         QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1.htm")), QByteArray(kPage)));
-        QWidget window;
-        window.resize(640, 400);
-        auto *browser = new TWebBrowser(&window);
-        browser->setGeometry(20, 20, 607, 363);
-        QList<bool> completed;
-        browser->OnDocumentComplete = [&](bool ok) { completed << ok; };
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        BrowserWindow w;
+        TWebBrowser *browser = w.browser;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
         // The blank control holds no engine and no helper process yet.
         QVERIFY(!browser->view());
@@ -141,13 +162,13 @@ private slots:
 
         browser->navigate(QStringLiteral("1.htm"));
         QVERIFY(browser->view());
-        QCOMPARE(completed.size(), 0); // navigate() does not wait for the page
-        QTRY_COMPARE_WITH_TIMEOUT(completed, QList<bool>{true}, 60000);
+        QCOMPARE(w.completed.size(), 0); // navigate() does not wait for the page
+        QTRY_COMPARE_WITH_TIMEOUT(w.completed, QList<bool>{true}, 60000);
         QVERIFY(browser->lastLoadOk());
         QCOMPARE(browser->url(), QUrl::fromLocalFile(folder_->file(QStringLiteral("1.htm"))));
         QVERIFY(labtest::countEngineProcesses() > 0);
-        // Something is drawn: the heading, the green block and the text.
-        QTRY_VERIFY_WITH_TIMEOUT(distinctColours(browser->grab().toImage()) > 8, 60000);
+        const int colours = w.drawnColours();
+        QVERIFY2(colours > 8, qPrintable(QString::number(colours)));
     }
 
     void missingPageIsShownByTheEngine()
@@ -269,7 +290,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(browser.loadsFinished() > 0, 60000);
         // Until the probe has settled (blue), or what it must not show is there.
         QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT(hasBlue(shot = browser.grab().toImage()) || (!seen && hasRed(shot)), 20000);
+        const bool settled = labtest::waitUntil([&] {
+            shot = browser.grab().toImage();
+            return hasBlue(shot) || (!seen && hasRed(shot));
+        });
+        QVERIFY(settled);
         QCOMPARE(hasRed(shot), seen);
         QCOMPARE(browser.url(), QUrl::fromLocalFile(folder_->file(QStringLiteral("1.htm"))));
     }
@@ -295,29 +320,53 @@ private slots:
     void preloadedEngineShowsThePageAskedFor()
     {
         QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1.htm")), QByteArray(kPage)));
-        QWidget window;
-        window.resize(640, 400);
-        auto *browser = new TWebBrowser(&window);
-        browser->setGeometry(20, 20, 607, 363);
-        QList<bool> completed;
-        browser->OnDocumentComplete = [&](bool ok) { completed << ok; };
-        int ready = 0;
-        browser->OnEngineReady = [&] { ++ready; };
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        BrowserWindow w;
+        TWebBrowser *browser = w.browser;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         browser->preload();
         QTRY_VERIFY_WITH_TIMEOUT(browser->engineReady(), 60000);
-        QCOMPARE(ready, 1);
+        QCOMPARE(w.ready, 1);
         QVERIFY(labtest::countEngineProcesses() > 0);
         QVERIFY(!browser->view()->isVisible());
         QCOMPARE(browser->loadsFinished(), 0);
-        QVERIFY(completed.isEmpty());
+        QVERIFY(w.completed.isEmpty());
         browser->preload(); // once is enough
         browser->navigate(QStringLiteral("1.htm"));
         QVERIFY(browser->view()->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(completed, QList<bool>{true}, 60000);
-        QCOMPARE(ready, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(distinctColours(browser->grab().toImage()) > 8, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.completed, QList<bool>{true}, 60000);
+        QCOMPARE(w.ready, 1);
+        const int colours = w.drawnColours();
+        QVERIFY2(colours > 8, qPrintable(QString::number(colours)));
+    }
+
+    // A page asked for while the engine starts, at any moment of its start
+    // (a student quicker than the engine): the engine gets ready, and the
+    // page's load is reported once, as the page's, and it is drawn.
+    void navigatedWhileTheEngineStarts_data()
+    {
+        QTest::addColumn<int>("afterMs"); // from the preload to the navigation
+        for (int ms : {0, 5, 10, 20, 50, 100, 200, 400})
+            QTest::newRow(qPrintable(QStringLiteral("%1 ms").arg(ms))) << ms;
+    }
+    void navigatedWhileTheEngineStarts()
+    {
+        QFETCH(int, afterMs);
+        QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1.htm")), QByteArray(kPage)));
+        BrowserWindow w;
+        TWebBrowser *browser = w.browser;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        browser->preload();
+        // The click that navigates comes this long after the start, with the
+        // engine's events handled meanwhile.
+        QTest::qWait(afterMs);
+        browser->navigate(QStringLiteral("1.htm"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.completed, QList<bool>{true}, labtest::kWaitMs);
+        QCOMPARE(browser->loadsFinished(), 1);
+        QCOMPARE(browser->url(), QUrl::fromLocalFile(folder_->file(QStringLiteral("1.htm"))));
+        QVERIFY(browser->engineReady());
+        QCOMPARE(w.ready, 1);
+        const int colours = w.drawnColours();
+        QVERIFY2(colours > 8, qPrintable(QString::number(colours)));
     }
 
 private:

@@ -4,6 +4,7 @@
 // countdown's end through the injected clock, the seeded draws, and the
 // recovery from a failed file step.
 #include "testpagefixture.h"
+#include "screenshots.h"
 
 #include "records/recordfile.h"
 #include "records/saferewrite.h"
@@ -430,7 +431,8 @@ private slots:
         QVERIFY2(dark > 50, qPrintable(QStringLiteral("%1 dark pixels at the top").arg(dark)));
         const QString dir = qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/screenshots");
         if (QDir().mkpath(dir))
-            page->form->grab().save(dir + QStringLiteral("/zentrav_instructions_%1.png")
+            labtest::saveScreenshot(page->form->grab().toImage(),
+                                    dir + QStringLiteral("/zentrav_instructions_%1.png")
                                               .arg(afterThePass ? QStringLiteral("after_pass") : QStringLiteral("start")));
     }
 };

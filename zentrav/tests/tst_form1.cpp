@@ -3,6 +3,7 @@
 // this window owns ("Закрыть" on the test page, "Выход" on the bench).
 #include "dialogrecorder.h"
 #include "labtest.h"
+#include "screenshots.h"
 
 #include "records/datafiles.h"
 #include "records/records.h"
@@ -429,7 +430,8 @@ private slots:
         QVERIFY2(distinctColours(image) >= colours, qPrintable(QString::number(distinctColours(image))));
         const QString dir = qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/screenshots");
         if (QDir().mkpath(dir))
-            image.save(dir + QStringLiteral("/zentrav_page_%1%2.png").arg(page, instructions ? QStringLiteral("_instructions") : QString()));
+            labtest::saveScreenshot(image, dir + QStringLiteral("/zentrav_page_%1%2.png")
+                                               .arg(page, instructions ? QStringLiteral("_instructions") : QString()));
     }
 
     void pageMoves()

@@ -4,6 +4,8 @@
 #include "dialogrecorder.h"
 #include "toolkit/tests/engineprocesses.h"
 #include "labtest.h"
+#include "screenshots.h"
+#include "wait.h"
 
 #include "records/datafiles.h"
 #include "toolkit/colorbutton.h"
@@ -60,10 +62,12 @@ private slots:
                     seen.insert(img.pixel(x, y));
             return int(seen.size());
         };
-        QTRY_VERIFY_WITH_TIMEOUT(colours() > 16, 60000);
+        int drawn = 0;
+        labtest::waitUntil([&] { return (drawn = colours()) > 16; });
+        QVERIFY2(drawn > 16, qPrintable(QString::number(drawn)));
         const QString dir = qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/screenshots");
         if (QDir().mkpath(dir))
-            form.grab().save(dir + QStringLiteral("/zentrav_theory_loaded.png"));
+            labtest::saveScreenshot(form.grab().toImage(), dir + QStringLiteral("/zentrav_theory_loaded.png"));
 
         QTest::mouseClick(form.findChild<toolkit::TdxfColorButton *>(QStringLiteral("dxfColorButton3")), Qt::LeftButton);
         QCOMPARE(book->activePage(), QStringLiteral("2"));

@@ -5,6 +5,7 @@
 // while which the journal already holds "незачeт"; Enter closes it and the
 // program ends with exit code 0. Screenshots go to $LAB_BINARY_DIR/screenshots.
 #include "labtest.h"
+#include "screenshots.h"
 #include "xsession.h"
 
 #include "records/records.h"
@@ -87,34 +88,47 @@ private slots:
             return QStringLiteral("the program ended (exit code %1): ").arg(zentrav.exitCode())
                  + QString::fromUtf8(err += zentrav.readAllStandardError()).right(600);
         };
-        auto screenshot = [&](const char *name) { x_.grab().save(shots_ + QLatin1Char('/') + QString::fromLatin1(name)); };
+        auto screenshot = [&](const char *name) {
+            labtest::saveScreenshot(x_.grab(), shots_ + QLatin1Char('/') + QString::fromLatin1(name));
+        };
+        // Waits for a message box of the program; 0 when none came.
+        auto waitForBox = [&] {
+            unsigned long found = 0;
+            labtest::waitUntil([&] { return (found = box()) != 0 || gone(); });
+            return found;
+        };
 
         click(622 + 50, 514 + 20); // "Далее..." on the title page
         click(272 + 101, 432 + 31); // "Регистрация", with "Qest.txt" missing
-        unsigned long id = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((id = box()) != 0 || gone(), 60000);
+        unsigned long id = waitForBox();
         QVERIFY2(!gone(), qPrintable(stderrText()));
+        QVERIFY(id != 0);
         screenshot("zentrav_xvfb_registration_error.png");
         // The new student is in the journal already: registration stopped at the question file.
         QCOMPARE(QFileInfo(journal).size(), qint64(records::kStudentRecSize));
         answerWithEnter(id);
-        QTRY_VERIFY_WITH_TIMEOUT(box() == 0, 60000);
+        QVERIFY(labtest::waitUntil([&] { return box() == 0; }));
 
         QVERIFY(labtest::writeBytes(folder.file(QStringLiteral("Qest.txt")), questionFile("A", 4)));
         click(272 + 101, 432 + 31); // "Регистрация" again: the record is found, not appended
-        // The browser engine replaces the window's native window while it starts,
-        // and a click sent meanwhile is lost: wait until it has drawn the page.
+        // The theory page, by its one colour: drawn by the engine.
         auto pixel = [&](int x, int y) { return x_.grab(QRect(17 + x, y, 1, 1)).pixelColor(0, 0); };
-        QTRY_VERIFY_WITH_TIMEOUT(gone() || pixel(340, 300) == QColor(255, 0, 255), 20000);
+        QColor seen;
+        labtest::waitUntil([&] { return gone() || (seen = pixel(340, 300)) == QColor(255, 0, 255); });
         QVERIFY2(!gone(), qPrintable(stderrText()));
         screenshot("zentrav_xvfb_theory.png");
-        // "Далее..." on the theory page: the browser's area turns into the dark question panel.
-        QTRY_VERIFY_WITH_TIMEOUT(gone() || (click(680 + 26, 518 + 20), qGray(pixel(340, 300).rgb()) < 100), 20000);
+        QCOMPARE(seen, QColor(255, 0, 255));
+        // One click on "Далее..." on the theory page: the browser's area turns
+        // into the dark question panel.
+        click(680 + 26, 518 + 20);
+        labtest::waitUntil([&] { return gone() || qGray((seen = pixel(340, 300)).rgb()) < 100; });
         QVERIFY2(!gone(), qPrintable(stderrText()));
+        QVERIFY2(qGray(seen.rgb()) < 100, qPrintable(seen.name()));
         for (int n = 1; n <= 10; ++n)
             click(56 + 133, 478 + 18); // "OK"
-        QTRY_VERIFY_WITH_TIMEOUT((id = box()) != 0 || gone(), 60000);
+        id = waitForBox();
         QVERIFY2(!gone(), qPrintable(stderrText()));
+        QVERIFY(id != 0);
         screenshot("zentrav_xvfb_test_failed.png");
 
         // While the fail box is shown the journal holds the verdict already.

@@ -6,8 +6,14 @@
 // the theory page stands still, the window keeps its one native window, no
 // frame of it is all black, and a click on "Далее..." sent at the first
 // change of the screen reaches it. Screenshots go to $LAB_BINARY_DIR/screenshots.
+//
+// The theory page stands still when the program has said that its load has
+// finished ("theory page loaded" on its standard error) and the screen has
+// then not changed over a span of many grabs (labtest::Stillness): a page
+// that is still loading or still being drawn passes neither.
 #include "labtest.h"
 #include "records/records.h"
+#include "screenshots.h"
 #include "xsession.h"
 #include "toolkit/tests/engineprocesses.h"
 
@@ -80,17 +86,14 @@ private slots:
         QCOMPARE(labtest::countEngineProcesses(zentrav.processId()), 0);
 
         // The screenshot of the title page: the window at 17, 0 holds the picture.
-        const QString title = shots_ + QStringLiteral("/zentrav_xvfb_title.png");
-        auto screenshot = [&](const QString &path) {
-            const QImage image = x_.grab();
-            image.save(path);
-            return image;
-        };
         const QRect window(17, 0, 733, 562);
         QImage shot;
-        // (QTRY counts its timeout in steps of 50 ms plus each screenshot's own time.)
-        QTRY_VERIFY_WITH_TIMEOUT((shot = screenshot(title)).size() == QSize(1024, 768)
-                                     && labtest::distinctColours(shot.copy(window)) > 1000, 5000);
+        const bool drawn = labtest::waitUntil([&] {
+            shot = x_.grab();
+            return shot.size() == QSize(1024, 768) && labtest::distinctColours(shot.copy(window)) > 1000;
+        });
+        labtest::saveScreenshot(shot, shots_ + QStringLiteral("/zentrav_xvfb_title.png"));
+        QVERIFY2(drawn, "the title page is not drawn");
         QVERIFY(meanBrightness(shot, QRect(150 + 17, 124, 381, 45)) < 120); // the dark title picture
 
         // What the window manager is told: the caption, and no close, minimize
@@ -113,9 +116,12 @@ private slots:
         // window is still there and shows the registration page.
         QVERIFY(x_.requestClose(id));
         x_.click(QPoint(17 + 622 + 50, 514 + 20));
-        const QString registration = shots_ + QStringLiteral("/zentrav_xvfb_registration.png");
-        QTRY_VERIFY_WITH_TIMEOUT(meanBrightness(shot = screenshot(registration), QRect(150 + 17, 124, 381, 45)) > 200,
-                                 5000);
+        const bool registration = labtest::waitUntil([&] {
+            shot = x_.grab();
+            return meanBrightness(shot, QRect(150 + 17, 124, 381, 45)) > 200;
+        });
+        labtest::saveScreenshot(shot, shots_ + QStringLiteral("/zentrav_xvfb_registration.png"));
+        QVERIFY2(registration, "the registration page is not shown");
         QCOMPARE(zentrav.state(), QProcess::Running);
         QVERIFY(x_.windowsOf(zentrav.processId()).contains(id));
 
@@ -126,7 +132,8 @@ private slots:
     // From the click on "Регистрация": the window's native window stays the
     // one it was given at the start, no frame of it is all black, and the
     // theory page is drawn; "Далее..." sent as soon as the screen changes
-    // reaches its button, and the test page follows.
+    // reaches its button, and the test page follows. Watched until the theory
+    // page has loaded and the screen stands still.
     void theoryPageKeepsTheWindowAndTheClick_data()
     {
         QTest::addColumn<bool>("clickAtOnce");
@@ -155,22 +162,36 @@ private slots:
         auto click = [&](int x, int y) { x_.click(QPoint(17 + x, y)); };
         QImage shot;
         click(622 + 50, 514 + 20); // "Далее..." on the title page
-        QTRY_VERIFY_WITH_TIMEOUT(meanBrightness(shot = x_.grab(window), QRect(150, 124, 381, 45)) > 200, 10000);
+        QVERIFY(labtest::waitUntil([&] {
+            shot = x_.grab(window);
+            return meanBrightness(shot, QRect(150, 124, 381, 45)) > 200;
+        }));
         const QImage registration = shot.copy(frame);
 
-        // One grab after another from the click on: each of the same window,
-        // each showing something. The theory page stands still when three
-        // grabs in a row are alike and the engine has drawn into its frame.
+        // One grab after another from the click on, each checked: of the same
+        // window, not all black. Each round takes one grab and what the
+        // program has said so far; the watch ends at a fault, or once the
+        // page has loaded and the screen stands still on what must be there:
+        // the theory page drawn into its frame, or after the click the test
+        // page's dark question panel.
         click(272 + 101, 432 + 31); // "Регистрация"
         QString fault;
-        int grabs = 0, alike = 0;
-        bool changed = false, clicked = false;
-        QImage last;
-        auto step = [&] {
+        int grabs = 0;
+        bool changed = false, clicked = false, still = false, shows = false;
+        QByteArray said;
+        labtest::Stillness stillness;
+        const bool ended = labtest::waitUntil([&] {
             const QImage now = x_.grab(window);
             ++grabs;
-            if (x_.windowsOf(zentrav.processId()) != id)
-                fault = QStringLiteral("the window is not the one of the start after %1 grabs").arg(grabs);
+            said += zentrav.readAllStandardError();
+            const QList<unsigned long> windows = x_.windowsOf(zentrav.processId());
+            if (windows != id) {
+                QStringList names;
+                for (const unsigned long w : windows)
+                    names << QString::number(w) + QStringLiteral(" \"") + x_.title(w) + QLatin1Char('"');
+                fault = QStringLiteral("after %1 grabs the program's windows are [%2], not the one of the start (%3)")
+                            .arg(grabs).arg(names.join(QStringLiteral(", "))).arg(id.front());
+            }
             else if (allBlack(now))
                 fault = QStringLiteral("grab %1 is all black").arg(grabs);
             if (!fault.isEmpty())
@@ -182,16 +203,19 @@ private slots:
                     clicked = true;
                 }
             }
-            alike = now == last ? alike + 1 : 0;
-            last = now;
-            if (clickAtOnce)
-                return clicked && alike >= 2 && qGray(now.pixel(340, 300)) < 100; // the test page's question panel
-            return changed && alike >= 2 && labtest::distinctColours(now.copy(frame)) > 50;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(step(), 30000);
+            still = stillness.add(now);
+            shows = clickAtOnce ? qGray(now.pixel(340, 300)) < 100 // the test page's question panel
+                                : labtest::distinctColours(now.copy(frame)) > 50;
+            return changed && (clicked || !clickAtOnce) && said.contains("theory page loaded\n") && still && shows;
+        });
+        labtest::saveScreenshot(stillness.last(), shots_ + (clickAtOnce ? QStringLiteral("/zentrav_xvfb_theory_clicked.png")
+                                                                        : QStringLiteral("/zentrav_xvfb_theory_page.png")));
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        last.save(shots_ + (clickAtOnce ? QStringLiteral("/zentrav_xvfb_theory_clicked.png")
-                                        : QStringLiteral("/zentrav_xvfb_theory_page.png")));
+        QVERIFY2(ended, qPrintable(QStringLiteral("after %1 grabs: changed %2, clicked %3, standing still %4, showing "
+                                                  "the page %5; the program said: %6")
+                                       .arg(grabs).arg(changed).arg(clicked).arg(still).arg(shows)
+                                       .arg(QString::fromUtf8(said.right(400)))));
+        QVERIFY(!said.contains("theory page failed"));
         QCOMPARE(zentrav.state(), QProcess::Running);
         zentrav.kill();
         zentrav.waitForFinished(-1);
