@@ -12,6 +12,8 @@
 
 #include <QDialog>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -485,6 +487,9 @@ private slots:
                    + thenOwn;
         QTest::newRow("worker") << QStringLiteral("var w = new Worker('1_files/worker.js'); w.onmessage = done;"
                                                   " w.onerror = done;");
+        QTest::newRow("worker from a blob")
+            << QStringLiteral("var w = new Worker(URL.createObjectURL(new Blob(%WORKER%))); w.onmessage = done;"
+                              " w.onerror = done;");
         QTest::newRow("shared worker")
             << QStringLiteral("var w = new SharedWorker('1_files/shared.js'); w.port.onmessage = done;"
                               " w.onerror = done;");
@@ -509,8 +514,15 @@ private slots:
                                                                " attempt(function () { e.ports[0].postMessage(1); }); };"))
                                         .toUtf8()));
         QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1_files/own.htm")), QByteArray("<p>own</p>")));
+        // The dedicated worker's text as the parts of a blob, for a worker the page makes itself.
+        const QByteArray blobParts = QJsonDocument(QJsonArray{QString::fromUtf8(labtest::readBytes(
+                                                       folder_->file(QStringLiteral("1_files/worker.js"))))})
+                                         .toJson(QJsonDocument::Compact);
         QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1.htm")),
-                                    QString::fromLatin1(kNetworkProbePage).replace(QStringLiteral("%TRY%"), ports(attempt)).toUtf8()));
+                                    QString::fromLatin1(kNetworkProbePage)
+                                        .replace(QStringLiteral("%TRY%"), ports(attempt))
+                                        .replace(QStringLiteral("%WORKER%"), QString::fromUtf8(blobParts))
+                                        .toUtf8()));
 
         TWebBrowser browser;
         browser.resize(607, 363);
