@@ -1,5 +1,6 @@
 // Test helper: the browser engine's helper processes (QtWebEngineProcess)
-// that run below a process (this one by default), found in /proc.
+// that run below a process (this one by default), and whether a process runs
+// and how much private memory it holds, found in /proc.
 #pragma once
 
 #include <QDir>
