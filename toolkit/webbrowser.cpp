@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "guarded.h"
+#include "pagefolder.h"
 #include "webengine/engineview.h"
 
 #include <QCoreApplication>
@@ -15,15 +16,64 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace toolkit {
+
+namespace {
+
+// A loopback port that this program holds bound and never listens on: every
+// connection to it is refused at once, and no other program can take it while
+// this one runs.
+int refusingPort()
+{
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return 1; // no loopback to bind: nothing answers there either
+        }
+        return int(ntohs(address.sin_port)); // the socket stays bound for the run
+    }();
+    return port;
+}
+
+} // namespace
 
 void prepareBrowserEngine()
 {
     // Chromium will not run its sandbox as root; switch it off only then.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine has no way to the network. Every connection it would make,
+    // whatever interface of a page asks for it (requests, sockets, peer
+    // connections over TCP), goes to a proxy that refuses it, the loopback
+    // included; no name is looked up; QUIC is off, peer connections send no
+    // UDP, and transports and workers shared between pages do not exist. A
+    // page's script heap has a bound. Behind whatever flags were given (a
+    // quotation left open there is closed first), so that these hold.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.count('"') % 2)
+        flags += '"';
+    if (!flags.isEmpty())
+        flags += ' ';
+    flags += "--proxy-server=http://127.0.0.1:" + QByteArray::number(refusingPort())
+           + " --proxy-bypass-list=<-loopback>"
+             " \"--host-resolver-rules=MAP * ~NOTFOUND\""
+             " --disable-quic"
+             " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+             " --disable-blink-features=WebTransport,SharedWorker"
+             " --js-flags=--max-old-space-size=512";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
@@ -85,14 +135,44 @@ QWidget *TWebBrowser::view() const
     return engine_ ? engine_->widget() : nullptr;
 }
 
+namespace {
+
+bool isPageSchemeUrl(const QUrl &url)
+{
+    return url.scheme() == QLatin1String(kPageScheme) && url.host() == QLatin1String(kPageHost);
+}
+
+// The path of a page-scheme address below the page's folder.
+QString pageSchemePath(const QUrl &url)
+{
+    return url.path(QUrl::FullyDecoded).mid(1);
+}
+
+} // namespace
+
+QUrl TWebBrowser::fileUrlOf(const QUrl &url) const
+{
+    if (!isPageSchemeUrl(url) || !folder_)
+        return url;
+    QUrl file = QUrl::fromLocalFile(folder_->folderPath() + QLatin1Char('/') + pageSchemePath(url));
+    file.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    file.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return file;
+}
+
 QUrl TWebBrowser::url() const
 {
-    return engine_ ? engine_->url() : QUrl();
+    return engine_ ? fileUrlOf(engine_->url()) : QUrl();
 }
 
 QString TWebBrowser::title() const
 {
     return engine_ ? engine_->title() : QString();
+}
+
+qint64 TWebBrowser::rendererPid() const
+{
+    return engine_ ? engine_->rendererPid() : 0;
 }
 
 namespace {
@@ -156,12 +236,29 @@ void TWebBrowser::navigate(const QString &address)
     if (!engine_)
         createView();
     url_ = url;
+    folder_ = std::make_unique<PageFolder>(url.toLocalFile());
+    QUrl page;
+    page.setScheme(QLatin1String(kPageScheme));
+    page.setHost(QLatin1String(kPageHost));
+    page.setPath(QLatin1Char('/') + folder_->pageName());
+    page.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    page.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
     engine_->widget()->show();
+    pageUrl_ = page;
     // A load asked for while the preload's blank page still loads would be
     // taken into that load and never reported as its own: it follows once
     // the blank page is there.
     if (!preloading_)
-        engine_->load(url);
+        engine_->load(page);
+}
+
+void TWebBrowser::closePage()
+{
+    engine_.reset();
+    folder_.reset();
+    engineReady_ = false;
+    preloading_ = false;
+    update();
 }
 
 void TWebBrowser::preload()
@@ -181,7 +278,19 @@ void TWebBrowser::preload()
 void TWebBrowser::createView()
 {
     engine_.reset(engineEntry()(this));
-    engine_->mayLoad = [this](const QUrl &url) { return pageMayLoad(url_, url); };
+    // The page's own files only through the page scheme: a file address of
+    // any kind is refused, and what the scheme may serve is opened below the
+    // page's folder.
+    engine_->mayLoad = [this](const QUrl &url) {
+        if (url.matches(blankPage(), QUrl::RemoveFragment))
+            return true;
+        return isPageSchemeUrl(url) && pageMayLoad(url_, fileUrlOf(url));
+    };
+    engine_->openPageFile = [this](const QUrl &url) {
+        if (!isPageSchemeUrl(url) || !folder_)
+            return PageFolder::File{-1, PageFolder::Status::Refused};
+        return folder_->open(pageSchemePath(url));
+    };
     engine_->onLoadFinished = [this](bool ok, const QUrl &loaded) {
         const bool wasReady = engineReady_;
         engineReady_ = true;
@@ -189,8 +298,8 @@ void TWebBrowser::createView()
             // The preload's blank page: the engine runs, and the page asked
             // for meanwhile is loaded now.
             preloading_ = false;
-            if (!url_.isEmpty())
-                engine_->load(url_);
+            if (!pageUrl_.isEmpty())
+                engine_->load(pageUrl_);
             if (!wasReady && OnEngineReady)
                 OnEngineReady();
             return;

@@ -13,13 +13,26 @@
 //
 // A page sees only its own files: the page itself and the folder of its
 // pictures beside it (for "1.htm", "1_files/" and what lies below), each a
-// regular file whose real path, links resolved, lies there. Every other file,
-// any folder (no listings), and every other scheme (http, data, javascript,
-// blob ...) is blocked, in every frame, for links, scripts and pictures alike.
+// regular file there. The engine reads no file itself: the page is shown
+// from a scheme of its own, whose every address is opened below the page's
+// folder one name at a time, no symbolic link followed, and the engine reads
+// what was opened (PageFolder). Every other file, any folder (no listings),
+// and every other scheme (file, http, data, javascript, blob ...) is blocked,
+// in every frame, for links, scripts and pictures alike.
+//
+// Nothing of a page reaches the network, by any interface: the engine's
+// connections all go to a proxy that refuses them, peer connections send no
+// UDP, QUIC is off, no worker loads, and the interfaces of peer connections,
+// transports, sockets and shared workers are taken from the page's
+// documents. Its alert, confirm and prompt boxes answer
+// at once without being shown; its renderer process may take at most 1 GiB of
+// memory, its script heap 512 MiB; and closePage() ends the page with its
+// renderer process.
 //
 // prepareBrowserEngine() must run before the QApplication is created: the
-// engine needs contexts shared between windows, and, when the program runs as
-// root, its sandbox switched off (Chromium refuses to start sandboxed as root).
+// engine needs contexts shared between windows, its flags that keep it off
+// the network, and, when the program runs as root, its sandbox switched off
+// (Chromium refuses to start sandboxed as root).
 #pragma once
 
 #include <QString>
@@ -32,6 +45,7 @@
 namespace toolkit {
 
 class EngineView;
+class PageFolder;
 
 void prepareBrowserEngine();
 
@@ -62,7 +76,13 @@ public:
     // Runs once the preloaded engine has its blank page (no user-event boundary).
     std::function<void()> OnEngineReady;
 
-    // Whether a page at pageUrl may load url (the rule above).
+    // Ends the page: the engine's view, its page and its renderer process go,
+    // so that nothing of the page runs or stays in memory, and the control is
+    // blank again. A later navigate() starts the engine anew.
+    void closePage();
+
+    // Whether a page at pageUrl may load url, by its name (the rule above,
+    // links resolved); what it allows is then opened without following any link.
     static bool pageMayLoad(const QUrl &pageUrl, const QUrl &url);
 
     // Runs through the user-event boundary when a navigation has finished,
@@ -75,6 +95,8 @@ public:
     QUrl locationUrl() const { return url_; }
     QUrl url() const;
     QString title() const;
+    // The process of the page's renderer; 0 while none runs.
+    qint64 rendererPid() const;
     int loadsFinished() const { return loadsFinished_; }
     bool lastLoadOk() const { return lastLoadOk_; }
 
@@ -84,9 +106,13 @@ protected:
 
 private:
     void createView();
+    // A page-scheme address as the file address of the page's folder; any other as it is.
+    QUrl fileUrlOf(const QUrl &url) const;
 
+    std::unique_ptr<PageFolder> folder_; // before the engine, which reads through it
     std::unique_ptr<EngineView> engine_;
     QUrl url_;
+    QUrl pageUrl_; // url_ as the page scheme serves it
     bool engineReady_ = false;
     bool preloading_ = false;
     int loadsFinished_ = 0;

@@ -89,6 +89,9 @@ void TForm1::dxfColorButton2Click()
 void TForm1::dxfColorButton3Click()
 {
     ui_->Nb1->setActivePage(QStringLiteral("2"));
+    // No way leads back to the theory page: its page ends here, and nothing
+    // of it (a script that runs on, the memory it took) outlives it.
+    ui_->WebBrowser1->closePage();
 }
 
 void TForm1::dxfColorButton1Click()

@@ -1,5 +1,6 @@
 // Test helper: the browser engine's helper processes (QtWebEngineProcess)
-// that run below a process (this one by default), found in /proc.
+// that run below a process (this one by default), and whether a process runs
+// and how much private memory it holds, found in /proc.
 #pragma once
 
 #include <QDir>
@@ -46,6 +47,35 @@ inline int countEngineProcesses(qint64 root = 0)
         }
     }
     return count;
+}
+
+// Whether process pid runs; one that has ended but is not yet reaped has ended.
+inline bool processRuns(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith("State:"))
+            return !line.mid(6).trimmed().startsWith('Z') && !line.mid(6).trimmed().startsWith('X');
+    return false;
+}
+
+// The private data (VmData: the heap and every private writable mapping) of a
+// process, in bytes; 0 when it does not run.
+inline qint64 processDataBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith("VmData:"))
+            return line.mid(7).trimmed().split(' ').front().toLongLong() * 1024;
+    return 0;
 }
 
 } // namespace labtest

@@ -11,9 +11,21 @@
 #include "toolkit/webbrowser.h"
 #include "wait.h"
 
+#include <QDialog>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <set>
+#include <thread>
+
+#include <cstdio>
+#include <unistd.h>
 
 using toolkit::TWebBrowser;
 
@@ -90,6 +102,109 @@ struct BrowserWindow {
         int colours = 0;
         labtest::waitUntil([&] { return (colours = distinctColours(browser->grab().toImage())) > 8; });
         return colours;
+    }
+};
+
+// A logger on the loopback: a UDP port and a TCP port, and whatever arrives at
+// either of them (a datagram, a connection, its bytes).
+class TrafficLogger : public QObject {
+public:
+    TrafficLogger()
+    {
+        udp_.bind(QHostAddress::LocalHost, 0);
+        tcp_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&udp_, &QUdpSocket::readyRead, this, [this] {
+            while (udp_.hasPendingDatagrams()) {
+                QByteArray datagram(int(qMax<qint64>(udp_.pendingDatagramSize(), 0)), Qt::Uninitialized);
+                udp_.readDatagram(datagram.data(), datagram.size());
+                log_ << QStringLiteral("UDP datagram of %1 bytes").arg(datagram.size());
+            }
+        });
+        QObject::connect(&tcp_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = tcp_.nextPendingConnection()) {
+                log_ << QStringLiteral("TCP connection");
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    log_ << QStringLiteral("TCP: ") + QString::fromLatin1(socket->readAll().left(60).toPercentEncoding(" /:=?&"));
+                });
+            }
+        });
+    }
+    bool listening() const { return udp_.state() == QAbstractSocket::BoundState && tcp_.isListening(); }
+    int udpPort() const { return udp_.localPort(); }
+    int tcpPort() const { return tcp_.serverPort(); }
+    const QStringList &log() const { return log_; }
+
+private:
+    QUdpSocket udp_;
+    QTcpServer tcp_;
+    QStringList log_;
+};
+
+// A network probe page: window.probe is a promise that %TRY% settles (it gets
+// `done`) once its attempt has run its course; a throw settles it too. Then
+// the title says "settled".
+const char kNetworkProbePage[] =
+    "<html><body>Операционный усилитель<script>"
+    "window.probe = new Promise(function (done) { try { %TRY% } catch (e) { done(); } });"
+    "window.probe.then(function () { document.title = 'settled'; });"
+    "</script></body></html>";
+
+// A worker's attempts through a socket, a request and a transport; `report` once each has run its course.
+const char kWorkerAttempts[] =
+    "function attempt(report) {"
+    "  var left = 3; function one() { if (--left === 0) report(); }"
+    "  try { var ws = new WebSocket('ws://127.0.0.1:%TCP%/'); ws.onclose = one; } catch (e) { one(); }"
+    "  try { fetch('http://127.0.0.1:%TCP%/', {method: 'POST', body: 'text'}).then(one, one); } catch (e) { one(); }"
+    "  try { var t = new WebTransport('https://127.0.0.1:%UDP%/'); t.closed.then(one, one); } catch (e) { one(); }"
+    "}";
+
+// Swaps a symbolic link between two targets, over and over, on a thread of its
+// own until it is destroyed.
+class LinkSwapper {
+public:
+    LinkSwapper(const QString &link, const QString &first, const QString &second)
+        : link_(QFile::encodeName(link)), fresh_(link_ + ".new"), targets_{QFile::encodeName(first), QFile::encodeName(second)}
+    {
+        thread_ = std::thread([this] {
+            for (int i = 0; !stop_; i ^= 1, ++swaps_) {
+                ::unlink(fresh_.constData());
+                if (::symlink(targets_[i].constData(), fresh_.constData()) == 0)
+                    ::rename(fresh_.constData(), link_.constData());
+            }
+        });
+    }
+    ~LinkSwapper()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int swaps() const { return swaps_; }
+
+private:
+    QByteArray link_;
+    QByteArray fresh_;
+    QByteArray targets_[2];
+    std::atomic<bool> stop_{false};
+    std::atomic<int> swaps_{0};
+    std::thread thread_;
+};
+
+// Counts the dialog boxes that are shown, and closes each at once.
+class BoxCounter : public QObject {
+public:
+    BoxCounter() { qApp->installEventFilter(this); }
+    ~BoxCounter() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<QDialog *>(watched)) {
+                ++shown;
+                QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+            }
+        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -367,6 +482,200 @@ private slots:
         QCOMPARE(w.ready, 1);
         const int colours = w.drawnColours();
         QVERIFY2(colours > 8, qPrintable(QString::number(colours)));
+    }
+
+    // A page that tries every way out to the network finds none: nothing of
+    // it arrives at a logger on the loopback, neither by UDP nor by TCP.
+    void pageSendsNothingOut_data()
+    {
+        QTest::addColumn<QString>("attempt");
+        // A peer connection that gathers its candidates through a STUN server
+        // and TURN servers over UDP and TCP, offering a data channel.
+        const QString peer = QStringLiteral(
+            "var pc = new %1({iceServers: [{urls: 'stun:127.0.0.1:%UDP%'},"
+            " {urls: ['turn:127.0.0.1:%UDP%?transport=udp', 'turn:127.0.0.1:%TCP%?transport=tcp'],"
+            "  username: 'student', credential: 'secret'}]});"
+            "pc.createDataChannel(document.body.textContent);"
+            "pc.onicegatheringstatechange = function () { if (pc.iceGatheringState === 'complete') done(); };"
+            "pc.createOffer().then(function (offer) { return pc.setLocalDescription(offer); }).catch(done);");
+        // Then one more request of the page's own, so that what went before has been sent.
+        const QString thenOwn = QStringLiteral("var own = new XMLHttpRequest(); own.onloadend = done;"
+                                               " own.open('GET', '1_files/own.htm'); own.send();");
+        QTest::newRow("peer connection") << peer.arg(QStringLiteral("RTCPeerConnection"));
+        QTest::newRow("prefixed peer connection") << peer.arg(QStringLiteral("webkitRTCPeerConnection"));
+        QTest::newRow("peer connection of a new frame")
+            << QStringLiteral("var f = document.createElement('iframe'); document.body.appendChild(f);")
+                   + peer.arg(QStringLiteral("f.contentWindow.RTCPeerConnection"));
+        QTest::newRow("peer connection of a frame of its own")
+            << QStringLiteral("var f = document.createElement('iframe'); f.src = '1_files/own.htm';"
+                              " f.onload = function () { try {")
+                   + peer.arg(QStringLiteral("f.contentWindow.RTCPeerConnection"))
+                   + QStringLiteral("} catch (e) { done(); } }; document.body.appendChild(f);");
+        QTest::newRow("web socket")
+            << QStringLiteral("var ws = new WebSocket('ws://127.0.0.1:%TCP%/'); ws.onclose = done;");
+        QTest::newRow("request kept alive")
+            << QStringLiteral("fetch('http://127.0.0.1:%TCP%/', {method: 'POST', keepalive: true,"
+                              " body: document.body.textContent}).then(done, done);");
+        QTest::newRow("beacon") << QStringLiteral("navigator.sendBeacon('http://127.0.0.1:%TCP%/', 'text');") + thenOwn;
+        QTest::newRow("event source")
+            << QStringLiteral("var es = new EventSource('http://127.0.0.1:%TCP%/');"
+                              " es.onerror = function () { es.close(); done(); };");
+        QTest::newRow("web transport")
+            << QStringLiteral("var t = new WebTransport('https://127.0.0.1:%UDP%/'); t.closed.then(done, done);");
+        for (const char *rel : {"preconnect", "dns-prefetch", "prefetch", "prerender", "preload"})
+            QTest::newRow(qPrintable(QStringLiteral("link %1").arg(QLatin1String(rel))))
+                << QStringLiteral("var l = document.createElement('link'); l.rel = '%1'; l.as = 'fetch';"
+                                  " l.href = 'http://127.0.0.1:%TCP%/'; document.head.appendChild(l);")
+                           .arg(QLatin1String(rel))
+                       + thenOwn;
+        QTest::newRow("picture") << QStringLiteral("var i = new Image(); i.onload = i.onerror = done;"
+                                                   " i.src = 'http://127.0.0.1:%TCP%/';");
+        QTest::newRow("form sent")
+            << QStringLiteral("var f = document.createElement('form'); f.method = 'post';"
+                              " f.action = 'http://127.0.0.1:%TCP%/'; document.body.appendChild(f); f.submit();")
+                   + thenOwn;
+        QTest::newRow("worker") << QStringLiteral("var w = new Worker('1_files/worker.js'); w.onmessage = done;"
+                                                  " w.onerror = done;");
+        QTest::newRow("worker from a blob")
+            << QStringLiteral("var w = new Worker(URL.createObjectURL(new Blob(%WORKER%))); w.onmessage = done;"
+                              " w.onerror = done;");
+        QTest::newRow("shared worker")
+            << QStringLiteral("var w = new SharedWorker('1_files/shared.js'); w.port.onmessage = done;"
+                              " w.onerror = done;");
+        QTest::newRow("service worker")
+            << QStringLiteral("navigator.serviceWorker.register('1_files/worker.js').then(done, done);");
+    }
+    void pageSendsNothingOut()
+    {
+        QFETCH(QString, attempt);
+        TrafficLogger logger;
+        QVERIFY(logger.listening());
+        const auto ports = [&](QString text) {
+            return text.replace(QStringLiteral("%UDP%"), QString::number(logger.udpPort()))
+                .replace(QStringLiteral("%TCP%"), QString::number(logger.tcpPort()));
+        };
+        QVERIFY(QDir(folder_->path()).mkpath(QStringLiteral("1_files")));
+        const QString attempts = ports(QString::fromLatin1(kWorkerAttempts));
+        QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1_files/worker.js")),
+                                    (attempts + QStringLiteral("attempt(function () { postMessage(1); });")).toUtf8()));
+        QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1_files/shared.js")),
+                                    (attempts + QStringLiteral("onconnect = function (e) {"
+                                                               " attempt(function () { e.ports[0].postMessage(1); }); };"))
+                                        .toUtf8()));
+        QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1_files/own.htm")), QByteArray("<p>own</p>")));
+        // The dedicated worker's text as the parts of a blob, for a worker the page makes itself.
+        const QByteArray blobParts = QJsonDocument(QJsonArray{QString::fromUtf8(labtest::readBytes(
+                                                       folder_->file(QStringLiteral("1_files/worker.js"))))})
+                                         .toJson(QJsonDocument::Compact);
+        QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1.htm")),
+                                    QString::fromLatin1(kNetworkProbePage)
+                                        .replace(QStringLiteral("%TRY%"), ports(attempt))
+                                        .replace(QStringLiteral("%WORKER%"), QString::fromUtf8(blobParts))
+                                        .toUtf8()));
+
+        TWebBrowser browser;
+        browser.resize(607, 363);
+        browser.show();
+        browser.navigate(QStringLiteral("1.htm"));
+        // Until the attempt has run its course, or something of it has arrived.
+        QTRY_VERIFY_WITH_TIMEOUT(!logger.log().isEmpty() || browser.title() == QLatin1String("settled"), 60000);
+        QVERIFY2(logger.log().isEmpty(), qPrintable(logger.log().join(QStringLiteral("; "))));
+        QCOMPARE(browser.url(), QUrl::fromLocalFile(folder_->file(QStringLiteral("1.htm"))));
+    }
+
+    // A link in the pictures folder swapped between a file there and a file
+    // outside while the page reads it, a thousand times: the page never gets
+    // the outside file (a link is not followed), and its own files still come.
+    void linkSwappedWhileReadGivesNothingOutside()
+    {
+        QTemporaryDir outside;
+        QVERIFY(labtest::writeBytes(outside.filePath(QStringLiteral("secret.htm")), QByteArray("OUTSIDE")));
+        QVERIFY(QDir(folder_->path()).mkpath(QStringLiteral("1_files")));
+        QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1_files/inside.htm")), QByteArray("INSIDE")));
+        QVERIFY(labtest::writeBytes(
+            folder_->file(QStringLiteral("1.htm")),
+            QByteArray("<html><body><script>"
+                       "var seen = {INSIDE: 0, OUTSIDE: 0, none: 0}, left = 1000, chains = 8, own = '';"
+                       "function read(path, then) { var x = new XMLHttpRequest();"
+                       "  x.onloadend = function () { then(x.responseText || ''); }; x.open('GET', path); x.send(); }"
+                       "function chain() { if (left-- <= 0) { if (--chains === 0) finish(); return; }"
+                       "  read('1_files/swap.htm?' + left, function (t) {"
+                       "    ++seen[t.indexOf('OUTSIDE') >= 0 ? 'OUTSIDE' : t.indexOf('INSIDE') >= 0 ? 'INSIDE' : 'none']; chain(); }); }"
+                       "function finish() { read('1_files/inside.htm', function (t) {"
+                       "  document.title = 'settled ' + seen.OUTSIDE + ' ' + seen.INSIDE + ' ' + seen.none + ' ' + t; }); }"
+                       "for (var i = 0; i < 8; ++i) chain();"
+                       "</script></body></html>")));
+        const QString link = folder_->file(QStringLiteral("1_files/swap.htm"));
+        QVERIFY(QFile::link(QStringLiteral("inside.htm"), link));
+
+        TWebBrowser browser;
+        browser.resize(607, 363);
+        browser.show();
+        LinkSwapper swapper(link, QStringLiteral("inside.htm"), outside.filePath(QStringLiteral("secret.htm")));
+        browser.navigate(QStringLiteral("1.htm"));
+        QTRY_VERIFY_WITH_TIMEOUT(browser.title().startsWith(QLatin1String("settled ")), 120000);
+        const QStringList counts = browser.title().split(QLatin1Char(' '));
+        QVERIFY2(swapper.swaps() > 1000, qPrintable(QString::number(swapper.swaps())));
+        // settled <outside> <inside> <none> <the own file>
+        QCOMPARE(counts.size(), 5);
+        QVERIFY2(counts[1] == QLatin1String("0"), qPrintable(browser.title()));
+        QCOMPARE(counts[1].toInt() + counts[2].toInt() + counts[3].toInt(), 1000);
+        QCOMPARE(counts[4], QStringLiteral("INSIDE"));
+    }
+
+    // The page's alert, confirm and prompt boxes answer at once, as a box
+    // closed without a choice would, and none is shown.
+    void scriptDialogsAnswerAtOnce()
+    {
+        QVERIFY(labtest::writeBytes(folder_->file(QStringLiteral("1.htm")),
+                                    QByteArray("<html><body><script>"
+                                               "for (var i = 0; i < 50; ++i) alert('box ' + i);"
+                                               "document.title = 'settled ' + JSON.stringify([confirm('sure?'), prompt('name?', 'x')]);"
+                                               "</script></body></html>")));
+        BoxCounter boxes;
+        TWebBrowser browser;
+        browser.resize(607, 363);
+        browser.show();
+        browser.navigate(QStringLiteral("1.htm"));
+        QTRY_VERIFY_WITH_TIMEOUT(browser.title().startsWith(QLatin1String("settled ")), 60000);
+        QCOMPARE(boxes.shown, 0);
+        QCOMPARE(browser.title(), QStringLiteral("settled [false,null]"));
+    }
+
+    // A page that takes ever more memory gets no more than its bound: its
+    // allocations are refused, or its renderer ends.
+    void pageMemoryIsBounded_data()
+    {
+        QTest::addColumn<QString>("grow"); // one step of growth; throws when refused
+        QTest::newRow("buffers") << QStringLiteral("var a = new Uint8Array(32 << 20); a.fill(1); keep.push(a);");
+        QTest::newRow("script heap")
+            << QStringLiteral("var a = []; for (var i = 0; i < (1 << 19); ++i) a.push({n: i, s: 'x' + i}); keep.push(a);");
+    }
+    void pageMemoryIsBounded()
+    {
+        QFETCH(QString, grow);
+        const qint64 bound = qint64(1) << 30;
+        QVERIFY(labtest::writeBytes(
+            folder_->file(QStringLiteral("1.htm")),
+            QStringLiteral("<html><body><script>var keep = [];"
+                           "function step() { try { %1 } catch (e) { document.title = 'refused'; return; }"
+                           " document.title = 'grown ' + keep.length; setTimeout(step, 0); }"
+                           "step();</script></body></html>")
+                .arg(grow)
+                .toUtf8()));
+        TWebBrowser browser;
+        browser.resize(607, 363);
+        browser.show();
+        browser.navigate(QStringLiteral("1.htm"));
+        QTRY_VERIFY_WITH_TIMEOUT(browser.title().startsWith(QLatin1String("grown ")), 60000);
+        const qint64 pid = browser.rendererPid();
+        QVERIFY(labtest::processRuns(pid));
+        // Until the growth has been stopped, or the page has taken more than its bound.
+        QTRY_VERIFY_WITH_TIMEOUT(!labtest::processRuns(pid) || browser.title() == QLatin1String("refused")
+                                     || labtest::processDataBytes(pid) > bound,
+                                 300000);
+        QVERIFY2(labtest::processDataBytes(pid) <= bound,
+                 qPrintable(QStringLiteral("%1 MiB").arg(labtest::processDataBytes(pid) >> 20)));
     }
 
 private:

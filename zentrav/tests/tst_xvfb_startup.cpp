@@ -171,7 +171,8 @@ private slots:
         // One grab after another from the click on, each checked: of the same
         // window, not all black. Each round takes one grab and what the
         // program has said so far; the watch ends at a fault, or once the
-        // page has loaded and the screen stands still on what must be there:
+        // page has loaded (unless it was left at once) and the screen stands
+        // still on what must be there:
         // the theory page drawn into its frame, or after the click the test
         // page's dark question panel.
         click(272 + 101, 432 + 31); // "Регистрация"
@@ -206,7 +207,10 @@ private slots:
             still = stillness.add(now);
             shows = clickAtOnce ? qGray(now.pixel(340, 300)) < 100 // the test page's question panel
                                 : labtest::distinctColours(now.copy(frame)) > 50;
-            return changed && (clicked || !clickAtOnce) && said.contains("theory page loaded\n") && still && shows;
+            // A click at once leaves the theory page before it may have
+            // loaded: the page ends with it, and only the test page counts.
+            const bool loaded = clickAtOnce || said.contains("theory page loaded\n");
+            return changed && (clicked || !clickAtOnce) && loaded && still && shows;
         });
         labtest::saveScreenshot(stillness.last(), shots_ + (clickAtOnce ? QStringLiteral("/zentrav_xvfb_theory_clicked.png")
                                                                         : QStringLiteral("/zentrav_xvfb_theory_page.png")));
