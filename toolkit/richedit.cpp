@@ -4,6 +4,7 @@
 
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace toolkit {
 
@@ -19,8 +20,10 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
 
 void TRichEdit::loadFromFile(const QString &path)
 {
-    loadRtfFile(document(), path);
-    showFromTheStart();
+    // The box's cursor has moved along with the text to its end. It goes to the
+    // start before the layout begins, or QTextEdit would lay the whole document
+    // out to find the old place.
+    loadRtfFile(document(), path, [this] { showFromTheStart(); });
     startOnShow_ = !isVisible();
 }
 
@@ -31,6 +34,16 @@ void TRichEdit::showEvent(QShowEvent *event)
         startOnShow_ = false;
         showFromTheStart();
     }
+}
+
+void TRichEdit::resizeEvent(QResizeEvent *event)
+{
+    // QTextEdit lays its document out again on pages of no height.
+    const qreal pageHeight = document()->pageSize().height();
+    QTextEdit::resizeEvent(event);
+    const QSizeF page = document()->pageSize();
+    if (page.height() != pageHeight)
+        document()->setPageSize(QSizeF(page.width(), pageHeight));
 }
 
 void TRichEdit::showFromTheStart()

@@ -5,6 +5,9 @@
 // content; a file that cannot be opened raises EFOpenError "Cannot open file
 // <path>" and leaves the content as it was.
 //
+// Its document keeps the pages the reader gave it (rtfreader.h), also after a
+// resize, where QTextEdit would lay it out on pages of no height.
+//
 // A loaded document opens at its start: the cursor before the first character
 // and the scroll bars at their minimum, at once and again the first time the
 // box is shown after the load. A box loaded while it is hidden (the bench's
@@ -29,6 +32,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showFromTheStart();

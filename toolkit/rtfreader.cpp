@@ -5,7 +5,9 @@
 #include "toolkit/rtfreader.h"
 
 #include "toolkit/rtf/bounds.h"
+#include "toolkit/rtf/pages.h"
 #include "toolkit/rtf/parser.h"
+#include "toolkit/rtf/writer.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -69,34 +71,75 @@ QByteArray readBoundedFile(const QString &path)
     return data;
 }
 
+// While it lives, doc is not laid out: a page of no size is not laid out. When
+// it ends the page comes back, as high as the document needs, and the layout
+// lays the whole document out in steps between events.
+class LayoutPause {
+public:
+    explicit LayoutPause(QTextDocument *doc) : doc_(doc), width_(doc->pageSize().width())
+    {
+        doc_->setPageSize(QSizeF(0, 0));
+    }
+    ~LayoutPause() { doc_->setPageSize(QSizeF(width_, rtf::pageHeightFor(*doc_))); }
+    LayoutPause(const LayoutPause &) = delete;
+    LayoutPause &operator=(const LayoutPause &) = delete;
+
+private:
+    QTextDocument *doc_;
+    qreal width_;
+};
+
+// Writes data into the empty doc, in one edit block.
+void build(QTextDocument *doc, const QByteArray &data, rtf::DecodedPictures &pictures)
+{
+    QTextCursor batch(doc);
+    batch.beginEditBlock();
+    if (rtf::isRtf(data))
+        rtf::parseRtf(doc, data, pictures);
+    else
+        rtf::readPlainText(doc, data);
+    batch.endEditBlock();
+}
+
 } // namespace
 
-void readRtf(QTextDocument *doc, const QByteArray &data)
+void readRtf(QTextDocument *doc, const QByteArray &data, const std::function<void()> &ready)
 {
     const QString bound = rtf::boundExceeded(data);
     if (!bound.isEmpty())
         throw ERtfBoundError(bound);
+    // The bounds of the text are measured on a trial copy, never laid out, so
+    // that a refused document leaves doc as it was.
+    rtf::DecodedPictures pictures;
+    try {
+        QTextDocument trial;
+        trial.setUndoRedoEnabled(false);
+        build(&trial, data, pictures);
+        const QString text = rtf::textBoundExceeded(trial);
+        if (!text.isEmpty())
+            throw ERtfBoundError(text);
+    } catch (const rtf::BoundExceeded &e) {
+        throw ERtfBoundError(e.why);
+    }
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    doc->clear();
     {
-        QTextCursor batch(doc); // one edit block: the layout runs once, at its end
-        batch.beginEditBlock();
-        if (rtf::isRtf(data))
-            rtf::parseRtf(doc, data);
-        else
-            rtf::readPlainText(doc, data);
-        batch.endEditBlock();
+        const LayoutPause pause(doc);
+        doc->clear();
+        build(doc, data, pictures);
+        rtf::breakLongWords(doc);
+        if (ready)
+            ready();
     }
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
 }
 
-void loadRtfFile(QTextDocument *doc, const QString &path)
+void loadRtfFile(QTextDocument *doc, const QString &path, const std::function<void()> &ready)
 {
     const QByteArray data = readBoundedFile(path);
     try {
-        readRtf(doc, data);
+        readRtf(doc, data, ready);
     } catch (const ERtfBoundError &e) {
         throw refused(path, e.message());
     }

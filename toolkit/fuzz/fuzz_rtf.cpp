@@ -2,15 +2,20 @@
 // hang or a sanitizer report, and the document built must lay out; a document
 // beyond the reader's bounds is refused.
 //
-// Its seeds (seeds/, remade by make_seeds.py) are tables heavy in cells,
-// documents at and past the reader's bounds, deep nesting and many pictures;
-// the test run gives them with -seed_inputs under a memory limit. Longer by hand:
+// Its seeds (seeds/, remade by make_seeds.py) are tables heavy in cells;
+// documents at and past the reader's bounds (paragraphs, cells, a paragraph's
+// length, format changes, fonts, a character's parts); the shapes that cost
+// most within them (words that fill a paragraph, lone surrogates, tabs, large
+// fonts, a document taller than Qt lays out unpaged, long runs of spaces, a
+// picture at the pixel budget); deep nesting and many pictures. The test run
+// gives them with -seed_inputs under a memory limit. Longer by hand:
 //
 //   build/fuzz/toolkit/fuzz_rtf -max_total_time=600 -rss_limit_mb=2048 corpus/ toolkit/fuzz/seeds/ toolkit/tests/data/rtf/
 #include "toolkit/rtfreader.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QSizeF>
 #include <QtGlobal>
 #include <QTextDocument>
 
@@ -49,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const toolkit::ERtfBoundError &) {
         return 0; // refused before the document was touched
     }
-    doc.setTextWidth(600);
+    // At a box's width, on the pages the reader chose: pages of no height
+    // (setTextWidth's) would hang Qt's layout of a tall document.
+    doc.setPageSize(QSizeF(600, doc.pageSize().height()));
     (void)doc.size(); // lays the document out
     (void)doc.toPlainText();
     return 0;

@@ -4,6 +4,10 @@
 #include "toolkit/rtf/tokenizer.h"
 #include "toolkit/rtf/writer.h"
 
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+
 #include <algorithm>
 
 namespace toolkit::rtf {
@@ -13,6 +17,13 @@ QString tooManyParagraphs()
 {
     return QStringLiteral("it has more than %1 paragraphs and line breaks, the most that instructions may have")
         .arg(kMaxParagraphs);
+}
+
+QString characterTooLong()
+{
+    return QStringLiteral("it has a character built of more than %1 parts (a letter and its accents), the most that "
+                          "instructions may have")
+        .arg(kMaxCharacterParts);
 }
 
 QString tooManyCells()
@@ -69,6 +80,41 @@ QString fileTooLarge()
 {
     return QStringLiteral("it is larger than %1 MiB, the most that instructions may have")
         .arg(kMaxFileBytes / (1024 * 1024));
+}
+
+QString paragraphTooLong()
+{
+    return QStringLiteral("it has a paragraph of more than %1 characters, the most that instructions may have")
+        .arg(kMaxParagraphLength);
+}
+
+QString tooManyFormatChanges()
+{
+    return QStringLiteral("its text changes its format more than %1 times, the most that instructions may have")
+        .arg(kMaxFormatChanges);
+}
+
+QString tooManyFonts()
+{
+    return QStringLiteral("it uses more than %1 fonts (faces, sizes and styles), the most that instructions may have")
+        .arg(kMaxFonts);
+}
+
+QString textBoundExceeded(const QTextDocument &doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.size() <= kMaxCharacterParts)
+            continue;
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        qsizetype start = 0;
+        for (qsizetype end = characters.toNextBoundary(); end >= 0; end = characters.toNextBoundary()) {
+            if (end - start > kMaxCharacterParts)
+                return characterTooLong();
+            start = end;
+        }
+    }
+    return QString();
 }
 
 QString boundExceeded(const QByteArray &data)

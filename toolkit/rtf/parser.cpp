@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ namespace {
 constexpr int kMaxPictureSide = 8192;      // pixels, decoded or shown
 constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
 constexpr int kDefaultHalfPoints = 24;
+// Up to 144 points: in the instructions box a line holds three letters of
+// that size. Larger text puts each letter on a line of its own, and Qt lays
+// each line out at the cost of some ten letters.
+constexpr int kMaxHalfPoints = 288;
 
 int hexValue(char c) { return records::hexDigit(char32_t(uchar(c))); }
 
@@ -233,6 +238,7 @@ struct CharProps {
     }
     bool operator==(const CharProps &other) const { return key() == other.key(); }
     bool operator!=(const CharProps &other) const { return !(*this == other); }
+    bool operator<(const CharProps &other) const { return key() < other.key(); }
 };
 
 struct ParaProps {
@@ -271,7 +277,10 @@ struct Picture {
 
 class Parser {
 public:
-    Parser(QTextDocument *doc, QByteArrayView data) : doc_(doc), tokens_(data), writer_(doc, rowDefinition_) {}
+    Parser(QTextDocument *doc, QByteArrayView data, DecodedPictures &pictures)
+        : doc_(doc), tokens_(data), writer_(doc, rowDefinition_), decoded_(pictures)
+    {
+    }
 
     void run();
 
@@ -329,6 +338,8 @@ private:
     Picture picture_;
     int pictureCount_ = 0;
     qint64 picturePixels_ = 0; // of the pictures shown so far
+    DecodedPictures &decoded_;
+    size_t decodedCount_ = 0; // pictures decoded, or taken from decoded_, so far
 
     // The current run: text of one format, with its last bytes not yet decoded.
     CharProps runChars_;
@@ -337,9 +348,14 @@ private:
     QByteArray runBytes_;
     int runCodepage_ = 0;
 
-    CharProps cachedChars_;
-    QTextCharFormat cachedFormat_;
-    bool cacheValid_ = false;
+    // The formats made so far, until the font or colour table changes: the
+    // same properties give the same format object, which the document finds
+    // at once among its formats.
+    std::map<CharProps, QTextCharFormat> formats_;
+
+    // The fonts the document's formats ask for: face, half-points, bold, italic,
+    // vertical alignment (Qt makes super- and subscripts a size of their own).
+    std::set<std::tuple<QString, int, bool, bool, int>> fontsUsed_;
 };
 
 void Parser::run()
@@ -437,7 +453,7 @@ void Parser::word(const Token &t, bool starred)
     case Kw::ColorTable:
         state_.dest = dest == Destination::Body ? Destination::ColorTable : Destination::Skip;
         colors_.clear();
-        cacheValid_ = false;
+        formats_.clear();
         return;
     case Kw::Picture:
         if (dest == Destination::Body || dest == Destination::Shape) {
@@ -525,7 +541,7 @@ void Parser::bodyWord(const Keyword &k, const Token &t)
     case Kw::FontSize:
         // From 2 points: Qt shows super- and subscripts at two thirds of the size,
         // in whole points, and a smaller font would have none.
-        chars.halfPoints = t.param > 0 ? std::clamp(t.param, 4, 3276) : kDefaultHalfPoints;
+        chars.halfPoints = t.param > 0 ? std::clamp(t.param, 4, kMaxHalfPoints) : kDefaultHalfPoints;
         break;
     case Kw::Foreground: chars.foreground = t.param; break;
     case Kw::Background: chars.background = t.param; break;
@@ -770,7 +786,7 @@ void Parser::finishFontName()
                              : font.charsetCodepage;
     font.family = fontFamily(decoder_.decode(fontName_, codepage));
     fontName_.clear();
-    cacheValid_ = false;
+    formats_.clear();
 }
 
 void Parser::finishColor()
@@ -778,7 +794,7 @@ void Parser::finishColor()
     colors_.append(colorGiven_ ? QColor(red_, green_, blue_) : QColor());
     red_ = green_ = blue_ = 0;
     colorGiven_ = false;
-    cacheValid_ = false;
+    formats_.clear();
 }
 
 void Parser::appendHex(QByteArrayView run)
@@ -831,13 +847,17 @@ QImage Parser::decodePicture(const QByteArray &data)
         || picturePixels_ + pixels > kMaxDocumentPicturePixels)
         return QImage();
     picturePixels_ += pixels;
+    if (decodedCount_ < decoded_.size())
+        return decoded_[decodedCount_++];
     // JPEG goes through libjpeg, as every JPEG picture of the programs does.
-    if (data.startsWith("\xFF\xD8")) {
-        const QImage jpeg = decodeJpeg(data);
-        if (!jpeg.isNull())
-            return jpeg;
-    }
-    return reader.read();
+    QImage image;
+    if (data.startsWith("\xFF\xD8"))
+        image = decodeJpeg(data);
+    if (image.isNull())
+        image = reader.read();
+    decoded_.push_back(image);
+    ++decodedCount_;
+    return image;
 }
 
 int Parser::fontCodepage(int font) const
@@ -861,14 +881,21 @@ bool Parser::isSymbolFont(int font) const
 
 QTextCharFormat Parser::charFormat(const CharProps &p)
 {
-    if (cacheValid_ && p == cachedChars_)
-        return cachedFormat_;
+    const auto made = formats_.find(p);
+    if (made != formats_.end())
+        return made->second;
     QTextCharFormat f;
     const auto font = fonts_.find(p.font);
     // Text of a symbol font has been turned into Unicode; it shows in the
     // surrounding face.
-    if (font != fonts_.end() && !font->second.family.isEmpty() && !isSymbolFont(p.font))
-        f.setFontFamilies({font->second.family});
+    QString family;
+    if (font != fonts_.end() && !font->second.family.isEmpty() && !isSymbolFont(p.font)) {
+        family = font->second.family;
+        f.setFontFamilies({family});
+    }
+    fontsUsed_.emplace(family, p.halfPoints, p.bold, p.italic, p.verticalAlignment);
+    if (fontsUsed_.size() > size_t(kMaxFonts))
+        throw BoundExceeded{tooManyFonts()};
     f.setFontPointSize(p.halfPoints / 2.0);
     f.setFontWeight(p.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(p.italic);
@@ -879,9 +906,7 @@ QTextCharFormat Parser::charFormat(const CharProps &p)
         f.setForeground(colors_[p.foreground]);
     if (p.background >= 0 && p.background < colors_.size() && colors_[p.background].isValid())
         f.setBackground(colors_[p.background]);
-    cachedChars_ = p;
-    cachedFormat_ = f;
-    cacheValid_ = true;
+    formats_.emplace(p, f);
     return f;
 }
 
@@ -914,9 +939,12 @@ void readPlainText(QTextDocument *doc, const QByteArray &data)
     const QStringList lines = text.split(QLatin1Char('\n'));
     QTextCursor cursor(doc);
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = cleanText(lines[i]);
+        if (line.size() > kMaxParagraphLength)
+            throw BoundExceeded{paragraphTooLong()};
         if (i > 0)
             cursor.insertBlock();
-        cursor.insertText(cleanText(lines[i]));
+        cursor.insertText(line);
     }
 }
 
@@ -928,9 +956,9 @@ bool isRtf(const QByteArray &data)
     return QByteArrayView(data).sliced(i).startsWith("{\\rtf");
 }
 
-void parseRtf(QTextDocument *doc, QByteArrayView data)
+void parseRtf(QTextDocument *doc, QByteArrayView data, DecodedPictures &pictures)
 {
-    Parser(doc, data).run();
+    Parser(doc, data, pictures).run();
 }
 
 } // namespace toolkit::rtf

@@ -5,10 +5,12 @@
 #include <QColor>
 #include <QList>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextTable>
 
 #include <algorithm>
+#include <vector>
 
 namespace toolkit::rtf {
 
@@ -16,8 +18,18 @@ QString cleanText(const QString &text)
 {
     QString out;
     out.reserve(text.size());
+    int spaces = 0; // at the end of out
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
+        if (c == ' ') {
+            if (++spaces <= kMaxSpaceRun)
+                out.append(QLatin1Char(' '));
+            continue;
+        }
+        if ((c < 0x20 && c != '\t') || c == 0xFDD0 || c == 0xFDD1 || c == QChar::ObjectReplacementCharacter
+            || c == 0xFFFE || c == 0xFFFF)
+            continue;
+        spaces = 0;
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             out.append(text.at(i));
             out.append(text.at(++i));
@@ -25,9 +37,6 @@ QString cleanText(const QString &text)
             out.append(QChar(QChar::ReplacementCharacter));
         } else if (c == QChar::ParagraphSeparator) {
             out.append(QChar(QChar::LineSeparator));
-        } else if ((c < 0x20 && c != '\t') || c == 0xFDD0 || c == 0xFDD1 || c == QChar::ObjectReplacementCharacter
-                   || c == 0xFFFE || c == 0xFFFF) {
-            continue;
         } else {
             out.append(text.at(i));
         }
@@ -35,10 +44,72 @@ QString cleanText(const QString &text)
     return out;
 }
 
+namespace {
+
+// Whether text may hold more than kMaxUnbrokenRun characters in a row with no
+// place to break: a quick look, between the spaces and tabs only.
+bool mayHaveLongWords(const QString &text)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        run = u == ' ' || u == '\t' || u == QChar::LineSeparator || u == 0x200B ? 0 : run + 1;
+        if (run > kMaxUnbrokenRun)
+            return true;
+    }
+    return false;
+}
+
+// Where text needs a place to break: after every kMaxUnbrokenRun characters
+// of a run without one, moved on to the end of a character.
+std::vector<qsizetype> breaksNeeded(const QString &text)
+{
+    std::vector<qsizetype> at;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = lines.toNextBoundary(); end >= 0; end = lines.toNextBoundary()) {
+        for (qsizetype next = start + kMaxUnbrokenRun; next < end;) {
+            characters.setPosition(next);
+            if (!characters.isAtBoundary())
+                next = characters.toNextBoundary();
+            if (next < 0 || next >= end)
+                break;
+            at.push_back(next);
+            next += kMaxUnbrokenRun;
+        }
+        start = end;
+    }
+    return at;
+}
+
+} // namespace
+
+void breakLongWords(QTextDocument *doc)
+{
+    QTextCursor batch(doc); // one edit for all the spaces
+    batch.beginEditBlock();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (block.length() - 1 <= kMaxUnbrokenRun)
+            continue;
+        const QString text = block.text();
+        if (!mayHaveLongWords(text))
+            continue;
+        const std::vector<qsizetype> at = breaksNeeded(text);
+        QTextCursor cursor(block);
+        for (auto it = at.rbegin(); it != at.rend(); ++it) { // from the end: the places before stay where they are
+            cursor.setPosition(block.position() + int(*it));
+            cursor.insertText(QString(QChar(0x200B)));
+        }
+    }
+    batch.endEditBlock();
+}
+
 void DocumentWriter::insertText(const QString &text, const QTextCharFormat &format, bool inTable)
 {
     place(inTable);
     openParagraph(format);
+    checkBounds(text.size(), format);
     cursor_.insertText(text, format);
 }
 
@@ -46,7 +117,21 @@ void DocumentWriter::insertImage(const QTextImageFormat &format, bool inTable)
 {
     place(inTable);
     openParagraph(QTextCharFormat());
+    checkBounds(1, format);
     cursor_.insertImage(format);
+}
+
+// Before the text is written, so that the trial copy never holds more than a
+// bound allows.
+void DocumentWriter::checkBounds(qsizetype added, const QTextCharFormat &format)
+{
+    if (cursor_.block().length() - 1 + added > kMaxParagraphLength)
+        throw BoundExceeded{paragraphTooLong()};
+    if (format != lastFormat_) {
+        if (++formatChanges_ > kMaxFormatChanges)
+            throw BoundExceeded{tooManyFormatChanges()};
+        lastFormat_ = format;
+    }
 }
 
 void DocumentWriter::endParagraph(const QTextBlockFormat &format, const QTextCharFormat &markFormat, bool inTable)

@@ -25,8 +25,13 @@ inline double twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
 
 // Characters that must not reach the document as text: controls (the cursor
 // would read line ends as new blocks), the document's own frame marks and
-// object placeholder, non-characters, and halves of surrogate pairs.
+// object placeholder, non-characters, and halves of surrogate pairs. Spaces
+// past kMaxSpaceRun in a row are dropped (bounds.h).
 QString cleanText(const QString &text);
+
+// Puts a zero-width space after every kMaxUnbrokenRun characters of a run
+// with no place to break a line (bounds.h), in the built doc.
+void breakLongWords(QTextDocument *doc);
 
 // The definition of the current table row: its cells' right edges and borders.
 struct RowDefinition {
@@ -45,6 +50,8 @@ class DocumentWriter {
 public:
     DocumentWriter(QTextDocument *doc, const RowDefinition &row) : cursor_(doc), rowDefinition_(row) {}
 
+    // Both raise BoundExceeded when the paragraph grows past kMaxParagraphLength
+    // or the format changes for the kMaxFormatChanges + 1st time.
     void insertText(const QString &text, const QTextCharFormat &format, bool inTable);
     void insertImage(const QTextImageFormat &format, bool inTable);
     void endParagraph(const QTextBlockFormat &format, const QTextCharFormat &markFormat, bool inTable);
@@ -54,6 +61,7 @@ public:
 
 private:
     void place(bool inTable);
+    void checkBounds(qsizetype added, const QTextCharFormat &format);
     void openParagraph(const QTextCharFormat &markFormat);
     bool startTable();
     bool fits(qint64 cells) const;
@@ -75,6 +83,8 @@ private:
     // table, row or column is added: the text of further cells runs into the
     // last cell, or on in its paragraph outside a table.
     qint64 cells_ = 0;
+    QTextCharFormat lastFormat_; // of the text written last
+    qint64 formatChanges_ = 0;
 };
 
 } // namespace toolkit::rtf

@@ -2,9 +2,11 @@
 // opened raises "Cannot open file <path>" and leaves the content; a document
 // opens at its first line, also when it was loaded while the box was hidden.
 #include "labtest.h"
+#include "shownlines.h"
 #include "toolkit/errors.h"
 #include "toolkit/richedit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -127,13 +129,38 @@ private slots:
         QCOMPARE(edit->document()->firstBlock().text(), QStringLiteral("Начало"));
         // The first line is drawn at the top: dark pixels of the heading in the
         // upper 40 pixels of the box.
-        const QImage shown = edit->viewport()->grab().toImage();
-        int dark = 0;
-        for (int y = 0; y < 40; ++y) {
-            for (int x = 0; x < shown.width(); ++x)
-                dark += qGray(shown.pixel(x, y)) < 100;
-        }
+        const int dark = labtest::darkPixelsAtTop(edit->viewport()->grab().toImage(), 40);
         QVERIFY2(dark > 50, qPrintable(QStringLiteral("%1 dark pixels at the top").arg(dark)));
+    }
+
+    // A long document loaded into a box on the screen shows its start at
+    // once and is laid out whole between events, the window answering
+    // meanwhile: the scroll bar grows while the first line stays at the top.
+    void longDocumentIsLaidOutBetweenEvents()
+    {
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251 {\\b\\fs40 \\'cd\\'e0\\'f7\\'e0\\'eb\\'ee}\\par ";
+        for (int i = 1; i <= 20000; ++i)
+            rtf += "Paragraph " + QByteArray::number(i) + " of a long document, long enough to wrap in the box.\\par ";
+        rtf += "}";
+        const QString path = folder_->file(QStringLiteral("1.rtf"));
+        QVERIFY(labtest::writeBytes(path, rtf));
+        TRichEdit edit;
+        edit.resize(565, 495);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+
+        edit.loadFromFile(path);
+        const int atOnce = edit.verticalScrollBar()->maximum();
+        QTRY_VERIFY(edit.verticalScrollBar()->maximum() > atOnce);
+        QCOMPARE(edit.verticalScrollBar()->value(), 0);
+        QCOMPARE(edit.document()->firstBlock().text(), QStringLiteral("Начало"));
+        const int dark = labtest::darkPixelsAtTop(edit.viewport()->grab().toImage(), 40);
+        QVERIFY2(dark > 50, qPrintable(QStringLiteral("%1 dark pixels at the top").arg(dark)));
+        // And the whole of it, to the last paragraph.
+        const QTextBlock last = edit.document()->lastBlock();
+        QCOMPARE(last.text(), QStringLiteral("Paragraph 20000 of a long document, long enough to wrap in the box."));
+        const int bottom = int(edit.document()->documentLayout()->blockBoundingRect(last).bottom());
+        QTRY_VERIFY(edit.verticalScrollBar()->maximum() + edit.viewport()->height() >= bottom);
     }
 
 private:

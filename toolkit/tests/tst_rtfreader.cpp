@@ -182,6 +182,7 @@ void TestRtfReader::features_data()
     row("strike off", "\\strike s\\strike0 n", u("sn"), 1, expect({{"strike", false}}));
     row("size in half points", "\\fs28 big", u("big"), 0, expect({{"pointSize", 14.0}}));
     row("default size", "x", u("x"), 0, expect({{"pointSize", 12.0}}));
+    row("sizes past 144 points show at 144", "\\fs400 x", u("x"), 0, expect({{"pointSize", 144.0}}));
     row("font face", "a\\f1 b", u("ab"), 1, expect({{"family", u("Times New Roman")}}));
     row("default font", "a", u("a"), 0, expect({{"family", u("Arial")}}));
     row("code-page suffix of a face dropped", "\\f2 a", u("a"), 0, expect({{"family", u("Arial")}}));
@@ -244,6 +245,21 @@ void TestRtfReader::features_data()
     QTest::newRow("double-byte code page")
         << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'82\\'a2}") << u("あい") << 0 << Expectations();
     QTest::newRow("no font table") << QByteArray("{\\rtf1 \\b x}") << u("x") << 0 << expect({{"bold", true}});
+
+    // What the layout cannot show differently, kept short: a run of spaces
+    // past 2000 (no wider than its line either way), and a word with no place
+    // to break, which gets a zero-width space after every 200 characters.
+    QTest::newRow("5000 spaces in a row keep 2000")
+        << "{\\rtf1 a" + QByteArray(5000, ' ') + "b}" << u("a") + QString(2000, QLatin1Char(' ')) + u("b") << 0
+        << Expectations();
+    QTest::newRow("a word of 450 letters, in two formats")
+        << "{\\rtf1 " + QByteArray(300, 'x') + "{\\b " + QByteArray(150, 'y') + "} z}"
+        << QString(200, QLatin1Char('x')) + QChar(0x200B) + QString(100, QLatin1Char('x')) + QString(100, QLatin1Char('y'))
+               + QChar(0x200B) + QString(50, QLatin1Char('y')) + u(" z")
+        << 400 << expect({{"bold", true}});
+    QTest::newRow("no break put into a long line of words")
+        << "{\\rtf1 " + QByteArray("word ").repeated(100) + "}" << QString::fromLatin1(QByteArray("word ").repeated(100))
+        << 0 << Expectations();
 }
 
 void TestRtfReader::features()

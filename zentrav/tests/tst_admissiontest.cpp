@@ -3,6 +3,7 @@
 // the pass that opens the bench and the fail that ends the program, the
 // countdown's end through the injected clock, the seeded draws, and the
 // recovery from a failed file step.
+#include "shownlines.h"
 #include "testpagefixture.h"
 #include "screenshots.h"
 
@@ -422,12 +423,7 @@ private slots:
         const QRect start = edit->cursorRect(QTextCursor(edit->document()));
         QVERIFY(edit->viewport()->rect().contains(start));
         QVERIFY(start.top() < 20);
-        const QImage shown = edit->viewport()->grab().toImage();
-        int dark = 0;
-        for (int y = 0; y < 40; ++y) {
-            for (int x = 0; x < shown.width(); ++x)
-                dark += qGray(shown.pixel(x, y)) < 100;
-        }
+        const int dark = labtest::darkPixelsAtTop(edit->viewport()->grab().toImage(), 40);
         QVERIFY2(dark > 50, qPrintable(QStringLiteral("%1 dark pixels at the top").arg(dark)));
         const QString dir = qEnvironmentVariable("LAB_BINARY_DIR") + QStringLiteral("/screenshots");
         if (QDir().mkpath(dir))
