@@ -3,7 +3,9 @@
 // It shows a rich-text (RTF) document read by rtfreader.h, wrapped to its width,
 // with a vertical scroll bar that is always there. loadFromFile replaces the
 // content; a file that cannot be opened raises EFOpenError "Cannot open file
-// <path>" and leaves the content as it was.
+// <path>", one beyond the reader's bounds "Cannot open file <path>: <why>",
+// and both leave the content as it was. A long document shows its start at
+// once and is laid out whole between events.
 //
 // Its document keeps the pages the reader gave it (rtfreader.h), also after a
 // resize, where QTextEdit would lay it out on pages of no height.

@@ -13,9 +13,10 @@
 //
 // The reader never throws on malformed data. It refuses a document beyond its
 // bounds (rtf/bounds.h: 16 MiB, 100,000 paragraphs and line breaks, 20,000
-// table cells, 10,000 characters a paragraph, 200,000 changes of character
-// format, 500 fonts) and reads and lays out any other in time linear in its
-// size. Its parts live in rtf/; this header is the one that callers include.
+// table cells, 10,000 characters a paragraph, 40,000 changes of character
+// format, 500 fonts, 32 parts of a character) and reads and lays out any other
+// in time linear in its size. Its parts live in rtf/; this header is the one
+// that callers include.
 #pragma once
 
 #include "toolkit/errors.h"

@@ -3,11 +3,11 @@
 // same run: a table-heavy document written the way Word writes tables (every
 // row with its cell definitions, every cell its own paragraph), and the worst
 // shapes of text that the bounds let through (paragraphs as long as allowed,
-// words that fill them, format changes, fonts, accented letters, lone
-// surrogates, tabs, a document taller than Qt lays out unpaged); and one
-// paragraph as long as allowed against plain paragraphs of its size. Each load
-// is what the student waits for: the reader, then the instructions box laid
-// out whole at the bench's size and painted once.
+// words that fill them, also in the largest letters, format changes, fonts,
+// accented letters, lone surrogates, tabs, a document taller than Qt lays out
+// unpaged); and one paragraph as long as allowed against plain paragraphs of
+// its size. Each load is what the student waits for: the reader, then the
+// instructions box laid out whole at the bench's size and painted once.
 #include "besttime.h"
 #include "toolkit/richedit.h"
 #include "toolkit/rtf/bounds.h"
@@ -112,7 +112,7 @@ QByteArray formatChanges()
 {
     QByteArray doc = kHead;
     for (qint64 changes = 0; changes + 2 <= kMaxFormatChanges; changes += 2) {
-        doc += "{\\b x}y";
+        doc += "{\\b x}y ";
         if (changes % 2000 == 1998)
             doc += "\\par\r\n";
     }
@@ -194,6 +194,9 @@ int main(int argc, char **argv)
         {"paragraphs of 10000 characters", paragraphs(longParagraph), false},
         {"words of 10000 letters", paragraphs([] { return QByteArray("\\'e6").repeated(kMaxParagraphLength); }), false},
         {"words of 10000 letters", paragraphs([] { return QByteArray(kMaxParagraphLength, 'x'); }), true},
+        // The largest letters shown, a few to the line: each line costs.
+        {"words of 10000 letters in 144 points",
+         paragraphs([] { return "\\fs288 " + QByteArray(kMaxParagraphLength, 'x'); }), true},
         {"format changes at the bound", formatChanges(), false},
         {"fonts at the bound", fonts(), false},
         {"letters of 32 parts", paragraphs([] { return ("a" + QByteArray("\\u769?").repeated(31) + " ").repeated(300); }),
@@ -207,9 +210,9 @@ int main(int argc, char **argv)
 
     const double cyrillicFloor = loadMs(cyrillicPath, 5);
     const double latinFloor = loadMs(latinPath, 5);
-    std::printf("%-40s %8lld bytes: %8.1f ms (floor)\n", "plain text, Cyrillic", qlonglong(cyrillicPlain.size()),
+    std::printf("%-50s %8lld bytes: %8.1f ms (floor)\n", "plain text, Cyrillic", qlonglong(cyrillicPlain.size()),
                 cyrillicFloor);
-    std::printf("%-40s %8lld bytes: %8.1f ms (floor)\n", "plain text, Latin", qlonglong(latinPlain.size()), latinFloor);
+    std::printf("%-50s %8lld bytes: %8.1f ms (floor)\n", "plain text, Latin", qlonglong(latinPlain.size()), latinFloor);
     bool ok = true;
     int n = 0;
     for (const Shape &shape : shapes) {
@@ -217,7 +220,7 @@ int main(int argc, char **argv)
         ok = write(path, shape.bytes) && ok;
         const double ms = loadMs(path, 5);
         const double floor = shape.latin ? latinFloor : cyrillicFloor;
-        std::printf("%-40s %8lld bytes: %8.1f ms, %5.2fx plain %s text (goal: at most 3x)\n",
+        std::printf("%-50s %8lld bytes: %8.1f ms, %5.2fx plain %s text (goal: at most 3x)\n",
                     (QByteArray(shape.name) + (shape.latin ? ", Latin" : ", Cyrillic")).constData(),
                     qlonglong(shape.bytes.size()), ms, ms / floor, shape.latin ? "Latin" : "Cyrillic");
     }
@@ -230,8 +233,8 @@ int main(int argc, char **argv)
         return 1;
     const double sameMs = loadMs(samePath, 20);
     const double oneMs = loadMs(onePath, 20);
-    std::printf("%-40s %8lld bytes: %8.1f ms (floor)\n", "plain text, Cyrillic", qlonglong(same.size()), sameMs);
-    std::printf("%-40s %8lld bytes: %8.1f ms, %5.2fx plain Cyrillic text (goal: at most 3x)\n",
+    std::printf("%-50s %8lld bytes: %8.1f ms (floor)\n", "plain text, Cyrillic", qlonglong(same.size()), sameMs);
+    std::printf("%-50s %8lld bytes: %8.1f ms, %5.2fx plain Cyrillic text (goal: at most 3x)\n",
                 "one paragraph of 10000 characters", qlonglong(one.size()), oneMs, oneMs / sameMs);
     return ok ? 0 : 1;
 }

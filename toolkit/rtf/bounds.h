@@ -14,14 +14,16 @@
 // The other bounds are on the text as the document holds it, so they are
 // measured while a trial copy of the document is built (one that is never laid
 // out, and thrown away), again before the shown document is touched:
-// - A paragraph's length. Qt lays a paragraph out as one piece: each paint and
-//   each cursor step redoes work for the whole paragraph, and a word wider than
-//   the box is broken in time quadratic in its length (one paragraph of a
-//   million letters takes minutes). Paragraphs of instructions are at most a
-//   few thousand characters.
+// - A paragraph's length. Qt lays a paragraph out as one piece, in one step
+//   that no event interrupts, and each paint and each cursor step redoes work
+//   for the whole paragraph: one paragraph of a megabyte held the window for
+//   half a minute. Paragraphs of instructions are at most a few thousand
+//   characters. Refused rather than cut into paragraphs, which would show
+//   other than written (justified lines, indents, spacing at every cut).
 // - The changes of character format along the text: each costs Qt a piece of
 //   the document and of the layout, some microseconds, where plain text costs
-//   nanoseconds a character.
+//   some tenths of one a character; at the bound a document of 2 MB takes
+//   about twice as long as plain text.
 // - The fonts (face, size, weight, slant, super- or subscript): Qt asks the
 //   system's font configuration for each face and builds a font for each
 //   combination, in time that grows faster than their number.

@@ -68,7 +68,7 @@ qreal heightAtMost(const QTextDocument &doc)
                 pictures += format.toImageFormat().height() * fragment.length();
         }
         const QTextBlockFormat paragraph = block.blockFormat();
-        height += paragraph.topMargin() + paragraph.bottomMargin() + pictures + 2 * tallest * block.length();
+        height += 2 * (paragraph.topMargin() + paragraph.bottomMargin()) + pictures + 3 * tallest * block.length();
     }
     return height;
 }

@@ -12,9 +12,10 @@ class QTextDocument;
 namespace toolkit::rtf {
 
 // The most that doc can be high, laid out at any width: each character on a
-// line of its own, each line twice as high as the tallest font of its
-// paragraph asks, every picture on a line of its own, all spacing, and the
-// padding and borders of every table row.
+// line of its own, each line three times as high as the tallest font of its
+// paragraph asks (a fallback font for a script may be taller), every picture
+// on a line of its own, twice its spacing (the screen's resolution may scale
+// it), and the padding and borders of every table row.
 qreal heightAtMost(const QTextDocument &doc);
 
 // kLayoutPageHeight where doc can be taller than Qt lays out unpaged, else -1

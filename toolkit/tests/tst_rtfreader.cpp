@@ -691,6 +691,17 @@ void TestRtfReader::hostileDocuments_data()
         << 0 << 0;
     QTest::newRow("1001 pictures") << "{\\rtf1 " + ("{\\pict\\pngblip " + tinyPng + "}").repeated(1001) + "}"
                                    << u("file") << QString() << 1 << 0 << 1000;
+
+    // One paragraph that held the window for minutes, in the shapes it came in.
+    const QString paragraph = u(": it has a paragraph of more than 10000 characters, the most that instructions may have");
+    QTest::newRow("a paragraph of a million tiny groups")
+        << "{\\rtf1 " + QByteArray("{\\b x}").repeated(1000000) + "}" << u("file") << paragraph << 0 << 0 << 0;
+    QTest::newRow("a paragraph of a million lone surrogates")
+        << "{\\rtf1 " + QByteArray("\\u-10179?").repeated(1000000) + "}" << u("file") << paragraph << 0 << 0 << 0;
+    QTest::newRow("plain text of one line of 16 MiB")
+        << QByteArray("word ").repeated(16 * 1024 * 1024 / 5) << u("file") << paragraph << 0 << 0 << 0;
+    QTest::newRow("10000 lone surrogates") << "{\\rtf1 " + QByteArray("\\u-10179?").repeated(10000) + "}" << u("file")
+                                           << QString() << 1 << 0 << 0;
 }
 
 void TestRtfReader::hostileDocuments()
